@@ -1,0 +1,149 @@
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace perchlet {
+
+namespace {
+
+// Closes a descriptor and removes the temporary file unless released.
+class TemporaryFile
+{
+public:
+    // A fresh, uniquely named file beside the target; a temporary left behind
+    // by a crash never stands in the way of a later write.
+    explicit TemporaryFile(const std::string &target)
+        : path_(target + ".tmp-XXXXXX")
+    {
+        descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        if (descriptor_ >= 0)
+            ::fchmod(descriptor_, 0644);
+    }
+    ~TemporaryFile()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+        if (!kept_)
+            ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    bool isOpen() const { return descriptor_ >= 0; }
+    int descriptor() const { return descriptor_; }
+    const std::string &path() const { return path_; }
+    bool close()
+    {
+        const int result = ::close(descriptor_);
+        descriptor_ = -1;
+        return result == 0;
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    int descriptor_ = -1;
+    bool kept_ = false;
+};
+
+bool writeAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string directoryOf(const std::string &path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+FileWriteError::FileWriteError(const std::string &path)
+    : std::runtime_error(path + " に書き込めません")
+    , path_(path)
+{}
+
+void writeFileAtomically(const std::string &path, std::string_view bytes)
+{
+    // A link is written through: its target is replaced, the link stays.
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat link
+    {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::realpath(path.c_str(), resolved) != nullptr)
+        target = resolved;
+
+    // A file that exists but may not be written stays as it is, as the
+    // system would refuse a write in place.
+    struct stat existing
+    {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        throw FileWriteError(path);
+
+    TemporaryFile temporary(target);
+    if (!temporary.isOpen())
+        throw FileWriteError(path);
+    if (exists)
+        ::fchmod(temporary.descriptor(), existing.st_mode & 07777);
+    if (!writeAll(temporary.descriptor(), bytes) || ::fsync(temporary.descriptor()) != 0 ||
+        !temporary.close())
+        throw FileWriteError(path);
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+        throw FileWriteError(path);
+    temporary.keep();
+
+    // The rename itself reaches the disk with the directory.
+    const int directory = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+}
+
+bool readWholeFile(const std::string &path, std::string &bytes)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return false;
+        throw std::runtime_error(path + " を開けません");
+    }
+    bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(descriptor);
+            throw std::runtime_error(path + " を読み込めません");
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    return true;
+}
+
+} // namespace perchlet

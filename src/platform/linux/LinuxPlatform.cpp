@@ -1,0 +1,436 @@
+#include "LinuxPlatform.h"
+
+#include "AtomicFile.h"
+#include "ProcFs.h"
+
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/fieldpos.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace perchlet {
+
+namespace {
+
+std::string toUtf8(const icu::UnicodeString &text)
+{
+    std::string bytes;
+    text.toUTF8String(bytes);
+    return bytes;
+}
+
+// A locale category's name as the C library would choose it: LC_ALL, then
+// the category's own variable, then LANG; empty values count as unset.
+std::string environmentLocale(const char *category)
+{
+    for (const char *name : {"LC_ALL", category, "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return {};
+}
+
+std::string shortPattern(bool time, const icu::Locale &locale)
+{
+    std::unique_ptr<icu::DateFormat> format(
+        time ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
+             : icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
+    auto *simple = dynamic_cast<icu::SimpleDateFormat *>(format.get());
+    if (simple == nullptr)
+        return {};
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return toUtf8(pattern);
+}
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
+std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day)
+{
+    // Months outside 1..12 roll into the neighbouring years.
+    const std::int64_t monthIndex = month - 1;
+    year += monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12;
+    month = monthIndex - (monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12) * 12 + 1;
+
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+std::optional<std::int64_t> byteCount(unsigned long long blocks, unsigned long long blockSize)
+{
+    unsigned long long bytes = 0;
+    if (__builtin_mul_overflow(blocks, blockSize, &bytes) ||
+        bytes > static_cast<unsigned long long>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    return static_cast<std::int64_t>(bytes);
+}
+
+// Undoes the kernel's \ooo escapes of blanks and backslashes in mount fields.
+std::string decodeMountField(std::string_view field)
+{
+    std::string decoded;
+    decoded.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto isOctal = [&](std::size_t at) {
+            return at < field.size() && field[at] >= '0' && field[at] <= '7';
+        };
+        if (field[i] == '\\' && isOctal(i + 1) && isOctal(i + 2) && isOctal(i + 3)) {
+            const int code =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            if (code <= 0xff) {
+                decoded.push_back(static_cast<char>(code));
+                i += 3;
+                continue;
+            }
+        }
+        decoded.push_back(field[i]);
+    }
+    return decoded;
+}
+
+bool isDirectory(const std::string &path)
+{
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+// The Japanese imperial calendar and a formatter for its era names, made once:
+// building them costs far more than one reading.
+class LinuxPlatform::EraCalendar
+{
+public:
+    EraCalendar()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale("ja_JP@calendar=japanese");
+        calendar_.reset(
+            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
+        if (U_FAILURE(status) || !calendar_)
+            throw std::runtime_error("和暦のカレンダーを作成できません");
+        // Gregorian rules for every date, so no Julian dates appear before 1582.
+        if (auto *gregorian = dynamic_cast<icu::GregorianCalendar *>(calendar_.get()))
+            gregorian->setGregorianChange(U_DATE_MIN, status);
+        formatter_ =
+            std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"GGGG"), locale, status);
+        if (U_FAILURE(status))
+            throw std::runtime_error("和暦のカレンダーを作成できません");
+    }
+
+    EraDate eraOf(const LocalDateTime &date)
+    {
+        // Noon UTC of the civil day, kept clear of any day boundary.
+        constexpr double millisecondsPerDay = 86400000.0;
+        const double noon = static_cast<double>(daysFromCivil(date.year, date.month, date.day)) *
+                                millisecondsPerDay +
+                            millisecondsPerDay / 2;
+        UErrorCode status = U_ZERO_ERROR;
+        calendar_->setTime(noon, status);
+        const std::int32_t year = calendar_->get(UCAL_YEAR, status);
+        if (U_FAILURE(status))
+            return {{}, date.year};
+        icu::UnicodeString name;
+        icu::FieldPosition position;
+        formatter_->format(*calendar_, name, position);
+        return {toUtf8(name), year};
+    }
+
+private:
+    std::unique_ptr<icu::Calendar> calendar_;
+    std::unique_ptr<icu::SimpleDateFormat> formatter_;
+};
+
+LinuxPlatform::LinuxPlatform()
+    : LinuxPlatform(environmentLocale("LC_TIME"), environmentLocale("LC_NUMERIC"))
+{}
+
+LinuxPlatform::LinuxPlatform(const std::string &timeLocale, const std::string &numericLocale)
+    : eraCalendar_(std::make_unique<EraCalendar>())
+{
+    const icu::Locale time(icuLocaleId(timeLocale).c_str());
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(time, status);
+    std::int32_t count = 0;
+    const icu::UnicodeString *names = symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT,
+                                                          icu::DateFormatSymbols::ABBREVIATED);
+    // ICU counts weekdays from 1 (Sunday); slot 0 is empty.
+    for (std::int32_t day = UCAL_SUNDAY; day <= UCAL_SATURDAY; ++day)
+        weekdays_.push_back(U_SUCCESS(status) && day < count ? toUtf8(names[day]) : std::string());
+
+    dateSeparator_ = fieldSeparator(shortPattern(false, time), "yYuUrMLdD", "/");
+    timeSeparator_ = fieldSeparator(shortPattern(true, time), "HhKkmsS", ":");
+
+    status = U_ZERO_ERROR;
+    const icu::DecimalFormatSymbols numbers(icu::Locale(icuLocaleId(numericLocale).c_str()),
+                                            status);
+    decimalSeparator_ =
+        U_SUCCESS(status)
+            ? toUtf8(numbers.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol))
+            : std::string(".");
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+LocalDateTime LinuxPlatform::localTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    if (::localtime_r(&now.tv_sec, &local) == nullptr)
+        return {};
+    LocalDateTime time;
+    time.year = local.tm_year + 1900;
+    time.month = local.tm_mon + 1;
+    time.day = local.tm_mday;
+    time.hour = local.tm_hour;
+    time.minute = local.tm_min;
+    time.second = local.tm_sec;
+    time.millisecond = static_cast<int>(now.tv_nsec / 1000000);
+    time.dayOfWeek = local.tm_wday;
+    return time;
+}
+
+std::string LinuxPlatform::weekdayAbbreviation(int dayOfWeek)
+{
+    if (dayOfWeek < 0 || dayOfWeek >= static_cast<int>(weekdays_.size()))
+        return {};
+    return weekdays_[static_cast<std::size_t>(dayOfWeek)];
+}
+
+EraDate LinuxPlatform::japaneseEra(const LocalDateTime &date)
+{
+    return eraCalendar_->eraOf(date);
+}
+
+std::optional<MemoryStatus> LinuxPlatform::memoryStatus()
+{
+    // Read every second: one small read into the stack, no streams. The two
+    // fields lead the file, so a longer file needs no second buffer.
+    char buffer[4096];
+    const int descriptor = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return std::nullopt;
+    std::size_t length = 0;
+    while (length < sizeof buffer) {
+        const ssize_t count = ::read(descriptor, buffer + length, sizeof buffer - length);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        length += static_cast<std::size_t>(count);
+    }
+    ::close(descriptor);
+    return parseMemInfo(std::string_view(buffer, length));
+}
+
+std::optional<std::int64_t> LinuxPlatform::diskFreeBytes(const std::string &path)
+{
+    struct statvfs status = {};
+    if (path.empty() || ::statvfs(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return byteCount(status.f_bavail, status.f_frsize);
+}
+
+std::optional<std::int64_t> LinuxPlatform::diskTotalBytes(const std::string &path)
+{
+    struct statvfs status = {};
+    if (path.empty() || ::statvfs(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return byteCount(status.f_blocks, status.f_frsize);
+}
+
+std::vector<std::string> LinuxPlatform::localDrives()
+{
+    std::string mounts;
+    try {
+        if (!readWholeFile("/proc/self/mounts", mounts))
+            return {};
+    } catch (const std::runtime_error &) {
+        return {};
+    }
+    // Containers bind single files (/etc/hosts) from the root device; only
+    // directories can be watched as drives.
+    std::vector<std::string> drives = blockDeviceMountPoints(mounts);
+    std::erase_if(drives, [](const std::string &path) { return !isDirectory(path); });
+    return drives;
+}
+
+std::optional<std::vector<std::uint32_t>> LinuxPlatform::processIds()
+{
+    return procfs::processIds();
+}
+
+std::unique_ptr<ProcessHandle> LinuxPlatform::openProcess(std::uint32_t processId)
+{
+    return procfs::openProcess(processId);
+}
+
+std::optional<SystemTimes> LinuxPlatform::systemTimes()
+{
+    return procfs::systemTimes();
+}
+
+std::string icuLocaleId(std::string_view posixName)
+{
+    std::string_view modifier;
+    if (const auto at = posixName.find('@'); at != std::string_view::npos) {
+        modifier = posixName.substr(at + 1);
+        posixName = posixName.substr(0, at);
+    }
+    if (const auto dot = posixName.find('.'); dot != std::string_view::npos)
+        posixName = posixName.substr(0, dot);
+    if (posixName.empty() || posixName == "C" || posixName == "POSIX")
+        return "en_US_POSIX";
+
+    std::string id(posixName);
+    std::replace(id.begin(), id.end(), '-', '_');
+
+    // Script modifiers become the script part; others (euro) carry nothing ICU needs.
+    std::string_view script;
+    if (modifier == "latin")
+        script = "Latn";
+    else if (modifier == "cyrillic")
+        script = "Cyrl";
+    else if (modifier == "devanagari")
+        script = "Deva";
+    if (!script.empty()) {
+        const auto languageEnd = std::min(id.find('_'), id.size());
+        id = id.substr(0, languageEnd) + "_" + std::string(script) + id.substr(languageEnd);
+    }
+    return id;
+}
+
+std::string fieldSeparator(std::string_view pattern, std::string_view fieldLetters,
+                           std::string_view fallback)
+{
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+
+    // Walk the pattern as alternating fields (runs of one letter) and literals
+    // (everything else, with 'quoted' text unquoted and '' as one quote).
+    char previousField = '\0';
+    std::string literal;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i];
+        if (isLetter(c)) {
+            if (previousField != '\0' && !literal.empty() &&
+                fieldLetters.find(previousField) != std::string_view::npos &&
+                fieldLetters.find(c) != std::string_view::npos)
+                return literal;
+            while (i < pattern.size() && pattern[i] == c)
+                ++i;
+            previousField = c;
+            literal.clear();
+        } else if (c == '\'') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                literal.push_back('\'');
+                i += 2;
+                continue;
+            }
+            ++i;
+            while (i < pattern.size()) {
+                if (pattern[i] == '\'') {
+                    if (i + 1 < pattern.size() && pattern[i + 1] == '\'') {
+                        literal.push_back('\'');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                literal.push_back(pattern[i++]);
+            }
+        } else {
+            literal.push_back(c);
+            ++i;
+        }
+    }
+    return std::string(fallback);
+}
+
+std::optional<MemoryStatus> parseMemInfo(std::string_view text)
+{
+    std::optional<std::uint64_t> total;
+    std::optional<std::uint64_t> available;
+    while (!text.empty()) {
+        const auto end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+
+        const auto colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        const std::string_view key = line.substr(0, colon);
+        std::optional<std::uint64_t> *target = key == "MemTotal"       ? &total
+                                               : key == "MemAvailable" ? &available
+                                                                       : nullptr;
+        if (target == nullptr)
+            continue;
+        std::string_view value = line.substr(colon + 1);
+        const auto digits = value.find_first_not_of(' ');
+        if (digits == std::string_view::npos)
+            return std::nullopt;
+        value.remove_prefix(digits);
+        std::uint64_t kilobytes = 0;
+        const auto [rest, error] =
+            std::from_chars(value.data(), value.data() + value.size(), kilobytes);
+        std::uint64_t bytes = 0;
+        if (error != std::errc() || std::string_view(rest, value.data() + value.size()) != " kB" ||
+            __builtin_mul_overflow(kilobytes, std::uint64_t{1024}, &bytes))
+            return std::nullopt;
+        *target = bytes;
+    }
+    if (!total || !available)
+        return std::nullopt;
+    // Available memory beyond the total would read as negative use.
+    return MemoryStatus{*total, std::min(*available, *total)};
+}
+
+std::vector<std::string> blockDeviceMountPoints(std::string_view mountsText)
+{
+    std::vector<std::string> mountPoints;
+    while (!mountsText.empty()) {
+        const auto end = std::min(mountsText.find('\n'), mountsText.size());
+        std::string_view line = mountsText.substr(0, end);
+        mountsText.remove_prefix(std::min(end + 1, mountsText.size()));
+
+        // Device and mount point are the first two fields; blanks inside
+        // them are escaped, so a space ends each field.
+        const auto deviceEnd = line.find(' ');
+        if (deviceEnd == std::string_view::npos)
+            continue;
+        const std::string device = decodeMountField(line.substr(0, deviceEnd));
+        line.remove_prefix(deviceEnd + 1);
+        const std::string mountPoint = decodeMountField(line.substr(0, line.find(' ')));
+        if (device.starts_with("/dev/") && !mountPoint.empty())
+            mountPoints.push_back(mountPoint);
+    }
+    std::sort(mountPoints.begin(), mountPoints.end());
+    mountPoints.erase(std::unique(mountPoints.begin(), mountPoints.end()), mountPoints.end());
+    return mountPoints;
+}
+
+} // namespace perchlet

@@ -1,0 +1,74 @@
+#pragma once
+
+// The system services on Linux: the clock from the C library, the locale's
+// date pieces and the Japanese era from ICU, memory from /proc/meminfo, drive
+// space from statvfs, drives from /proc/self/mounts and processes from procfs.
+
+#include "Platform.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace perchlet {
+
+class LinuxPlatform : public Platform
+{
+public:
+    // The user's locale: LC_ALL, else LC_TIME, else LANG for the date pieces;
+    // LC_ALL, else LC_NUMERIC, else LANG for the decimal separator.
+    LinuxPlatform();
+    // Explicit POSIX locale names such as "ja_JP.UTF-8"; "C" or "" for none.
+    LinuxPlatform(const std::string &timeLocale, const std::string &numericLocale);
+    ~LinuxPlatform() override;
+
+    LinuxPlatform(const LinuxPlatform &) = delete;
+    LinuxPlatform &operator=(const LinuxPlatform &) = delete;
+
+    LocalDateTime localTime() override;
+    std::string weekdayAbbreviation(int dayOfWeek) override;
+    std::string dateSeparator() override { return dateSeparator_; }
+    std::string timeSeparator() override { return timeSeparator_; }
+    std::string decimalSeparator() override { return decimalSeparator_; }
+    EraDate japaneseEra(const LocalDateTime &date) override;
+
+    std::optional<MemoryStatus> memoryStatus() override;
+    std::optional<std::int64_t> diskFreeBytes(const std::string &path) override;
+    std::optional<std::int64_t> diskTotalBytes(const std::string &path) override;
+    std::vector<std::string> localDrives() override;
+
+    std::optional<std::vector<std::uint32_t>> processIds() override;
+    std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId) override;
+    std::optional<SystemTimes> systemTimes() override;
+
+private:
+    class EraCalendar;
+
+    std::vector<std::string> weekdays_;
+    std::string dateSeparator_;
+    std::string timeSeparator_;
+    std::string decimalSeparator_;
+    std::unique_ptr<EraCalendar> eraCalendar_;
+};
+
+// The ICU locale id for a POSIX locale name: "de_DE.UTF-8@euro" gives "de_DE",
+// "sr_RS@latin" gives "sr_Latn_RS"; "C", "POSIX" and "" give "en_US_POSIX".
+std::string icuLocaleId(std::string_view posixName);
+
+// The first literal text that stands between two fields of a date or time
+// pattern whose letters are all among fieldLetters ("HH 'h' mm" with "Hhm"
+// gives " h "); the fallback when there is none.
+std::string fieldSeparator(std::string_view pattern, std::string_view fieldLetters,
+                           std::string_view fallback);
+
+// MemTotal and MemAvailable from the text of /proc/meminfo, in bytes; nothing
+// when either is missing or out of range.
+std::optional<MemoryStatus> parseMemInfo(std::string_view text);
+
+// Mount points of devices under /dev/ in the text of /proc/self/mounts, with
+// their octal escapes decoded, sorted and without duplicates.
+std::vector<std::string> blockDeviceMountPoints(std::string_view mountsText);
+
+} // namespace perchlet

@@ -1,0 +1,308 @@
+#include "ProcFs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace perchlet::procfs {
+
+namespace {
+
+constexpr std::uint64_t unitsPerSecond = 10'000'000;
+
+// Enough for the fields of /proc/PID/stat up to starttime even with the
+// longest command name; the rest of the line is not needed.
+constexpr std::size_t processStatSize = 1024;
+// Enough for the first line of /proc/stat.
+constexpr std::size_t systemStatSize = 512;
+
+std::uint64_t clockTicksPerSecond()
+{
+    static const std::uint64_t ticks = [] {
+        const long value = sysconf(_SC_CLK_TCK);
+        return value > 0 ? static_cast<std::uint64_t>(value) : std::uint64_t{100};
+    }();
+    return ticks;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(const char *path)
+        : fd_(::open(path, O_RDONLY | O_CLOEXEC))
+    {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+
+    // One read: procfs gives a whole stat record in one call when the buffer
+    // holds it, and the fields needed lie at the start when it does not, so a
+    // second call for the end of the file would only cost time. -1 on an error.
+    std::ptrdiff_t readOnce(char *buffer, std::size_t size)
+    {
+        for (;;) {
+            const ssize_t count = ::read(fd_, buffer, size);
+            if (count >= 0 || errno != EINTR)
+                return count;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+// Splits one line of text at spaces into fields, one call per field; the line
+// ends at a line feed or at the end of the text.
+class FieldReader
+{
+public:
+    explicit FieldReader(std::string_view text)
+        : position_(text.data())
+        , end_(text.data() + text.size())
+    {}
+
+    std::optional<std::string_view> next()
+    {
+        while (position_ < end_ && *position_ == ' ')
+            ++position_;
+        if (position_ == end_ || *position_ == '\n')
+            return std::nullopt;
+        const char *start = position_;
+        const auto *space = static_cast<const char *>(std::memchr(start, ' ', end_ - start));
+        position_ = space ? space : end_;
+        std::string_view field(start, static_cast<std::size_t>(position_ - start));
+        if (const std::size_t lineFeed = field.find('\n'); lineFeed != std::string_view::npos) {
+            field = field.substr(0, lineFeed);
+            position_ = end_; // nothing after the line end belongs to the line
+        }
+        return field;
+    }
+
+private:
+    const char *position_;
+    const char *end_;
+};
+
+std::optional<std::uint64_t> parseNumber(std::string_view field)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (error != std::errc{} || end != field.data() + field.size())
+        return std::nullopt;
+    return value;
+}
+
+// A process opened by reading its stat file once; the times are parsed from
+// that one reading.
+class StatHandle final : public ProcessHandle
+{
+public:
+    std::optional<ProcessTimes> times() override
+    {
+        return parseProcessStat(std::string_view(text_.data(), length_), clockTicksPerSecond());
+    }
+
+    std::array<char, processStatSize> text_;
+    std::size_t length_ = 0;
+};
+
+// The last reading of /proc/stat and when it was taken, in nanoseconds of the
+// monotonic clock.
+struct SystemTimesReading
+{
+    bool valid = false;
+    std::int64_t takenAt = 0;
+    SystemTimes times;
+};
+
+std::optional<std::int64_t> monotonicNanoseconds()
+{
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+        return std::nullopt;
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+// One kernel tick in nanoseconds: the resolution of the coarse monotonic
+// clock, which moves once per tick; never more than 10 ms.
+std::int64_t kernelTickNanoseconds()
+{
+    static const std::int64_t tick = [] {
+        constexpr std::int64_t longest = 10'000'000;
+        timespec resolution{};
+        if (::clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0 || resolution.tv_sec != 0 ||
+            resolution.tv_nsec <= 0)
+            return longest;
+        return std::min<std::int64_t>(resolution.tv_nsec, longest);
+    }();
+    return tick;
+}
+
+std::optional<SystemTimes> readSystemStat()
+{
+    FileDescriptor file("/proc/stat");
+    if (!file.isOpen())
+        return std::nullopt;
+    std::array<char, systemStatSize> text;
+    const std::ptrdiff_t length = file.readOnce(text.data(), text.size());
+    if (length <= 0)
+        return std::nullopt;
+    return parseSystemStat(std::string_view(text.data(), static_cast<std::size_t>(length)),
+                           clockTicksPerSecond());
+}
+
+} // namespace
+
+std::uint64_t ticksToUnits(std::uint64_t ticks, std::uint64_t ticksPerSecond)
+{
+    // Whole seconds and the remaining ticks apart, so that the product cannot
+    // overflow before the division.
+    const std::uint64_t seconds = ticks / ticksPerSecond;
+    const std::uint64_t remainder = ticks % ticksPerSecond;
+    return seconds * unitsPerSecond + remainder * unitsPerSecond / ticksPerSecond;
+}
+
+std::optional<ProcessTimes> parseProcessStat(std::string_view text, std::uint64_t ticksPerSecond)
+{
+    // "pid (comm) state ...": the command name may itself hold ") ", so it ends
+    // at the last ')' of the line; every later field is a letter or a number.
+    const auto *open = static_cast<const char *>(std::memchr(text.data(), '(', text.size()));
+    const auto *close = static_cast<const char *>(::memrchr(text.data(), ')', text.size()));
+    if (!open || !close || close < open)
+        return std::nullopt;
+
+    const char *fieldsStart = close + 1;
+    FieldReader fields(std::string_view(
+        fieldsStart, static_cast<std::size_t>(text.data() + text.size() - fieldsStart)));
+    std::optional<std::uint64_t> utime, stime, starttime;
+    for (int number = 3; number <= 22; ++number) {
+        const std::optional<std::string_view> field = fields.next();
+        if (!field)
+            return std::nullopt;
+        if (number == 14)
+            utime = parseNumber(*field);
+        else if (number == 15)
+            stime = parseNumber(*field);
+        else if (number == 22)
+            starttime = parseNumber(*field);
+    }
+    if (!utime || !stime || !starttime)
+        return std::nullopt;
+
+    ProcessTimes times;
+    times.creation = ticksToUnits(*starttime, ticksPerSecond);
+    times.kernel = ticksToUnits(*stime, ticksPerSecond);
+    times.user = ticksToUnits(*utime, ticksPerSecond);
+    return times;
+}
+
+std::optional<SystemTimes> parseSystemStat(std::string_view text, std::uint64_t ticksPerSecond)
+{
+    constexpr std::string_view prefix = "cpu ";
+    if (!text.starts_with(prefix))
+        return std::nullopt;
+    const std::size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string_view::npos)
+        return std::nullopt; // cut off: the line may lack fields
+    FieldReader fields(text.substr(prefix.size(), lineEnd - prefix.size()));
+
+    // user nice system idle iowait irq softirq steal; kernels too old to have
+    // the last four count them as 0.
+    std::array<std::uint64_t, 8> counters{};
+    for (std::size_t index = 0; index < counters.size(); ++index) {
+        const std::optional<std::string_view> field = fields.next();
+        if (!field) {
+            if (index < 4)
+                return std::nullopt;
+            break;
+        }
+        const std::optional<std::uint64_t> value = parseNumber(*field);
+        if (!value)
+            return std::nullopt;
+        counters[index] = *value;
+    }
+    const auto [user, nice, system, idle, iowait, irq, softirq, steal] = counters;
+
+    SystemTimes times;
+    times.kernel = ticksToUnits(system + irq + softirq + idle + iowait + steal, ticksPerSecond);
+    times.user = ticksToUnits(user + nice, ticksPerSecond);
+    return times;
+}
+
+std::optional<std::vector<std::uint32_t>> processIds()
+{
+    std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir("/proc"), ::closedir);
+    if (!directory)
+        return std::nullopt;
+    std::vector<std::uint32_t> ids;
+    ids.reserve(512);
+    while (const dirent *entry = ::readdir(directory.get())) {
+        const std::string_view name(entry->d_name);
+        std::uint32_t id = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+        if (error == std::errc{} && end == name.data() + name.size() && !name.empty())
+            ids.push_back(id);
+    }
+    return ids;
+}
+
+std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId)
+{
+    if (processId == 0)
+        return nullptr;
+
+    // "/proc/" + id + "/stat", built without formatting.
+    std::array<char, 32> path{};
+    std::memcpy(path.data(), "/proc/", 6);
+    const auto [idEnd, error] = std::to_chars(path.data() + 6, path.data() + 20, processId);
+    if (error != std::errc{})
+        return nullptr;
+    std::memcpy(idEnd, "/stat", 6); // with the terminating zero
+
+    FileDescriptor file(path.data());
+    if (!file.isOpen())
+        return nullptr;
+    auto handle = std::make_unique<StatHandle>();
+    const std::ptrdiff_t length = file.readOnce(handle->text_.data(), handle->text_.size());
+    if (length <= 0)
+        return nullptr;
+    handle->length_ = static_cast<std::size_t>(length);
+    return handle;
+}
+
+std::optional<SystemTimes> systemTimes()
+{
+    // The sampler asks for the system times once per process, and generating
+    // /proc/stat costs more than reading a process's stat file. So a reading
+    // younger than one kernel tick (1 to 10 ms) is given again. It lags a fresh
+    // one by less than one tick of each processor's time: finer than the
+    // 1/100 s steps the counters are reported in, and under 1 % of a one-second
+    // refresh span.
+    thread_local SystemTimesReading last;
+    const std::optional<std::int64_t> now = monotonicNanoseconds();
+    if (now && last.valid && *now - last.takenAt < kernelTickNanoseconds())
+        return last.times;
+
+    const std::optional<SystemTimes> times = readSystemStat();
+    last.valid = now && times;
+    if (last.valid) {
+        last.takenAt = *now;
+        last.times = *times;
+    }
+    return times;
+}
+
+} // namespace perchlet::procfs

@@ -1,0 +1,196 @@
+#include "Settings.h"
+
+#include "ValueText.h"
+
+#include <array>
+#include <cstdio>
+
+namespace perchlet {
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view defaultDrive = "C";
+#else
+constexpr std::string_view defaultDrive = "/"; // a mount point on this system
+#endif
+
+using enum SettingsForm;
+using V = SettingsValues;
+
+constexpr std::array<SettingsKey, 20> keyTable{{
+    {"Form", "Top", Integer, "10", &V::top},
+    {"Form", "Left", Integer, "230", &V::left},
+    {"Form", "Height", Integer, "240", &V::height},
+    {"Form", "Width", Integer, "200", &V::width},
+    {"Form", "TopLevel", Flag, "0", &V::topLevel},
+    {"Form", "Opacity", Decimal, "0.5", &V::opacity},
+    {"Form", "TaskBar", Flag, "1", &V::taskBar},
+    {"Font", "White", Flag, "0", &V::white},
+    {"Font", "Bold", Flag, "0", &V::bold},
+    {"Font", "Color", Colour, "FF000000", &V::fontColor},
+    {"Effect", "Shadow", Flag, "1", &V::shadow},
+    {"Color", "Shadow", Colour, "FF000000", &V::shadowColor},
+    {"Back", "Color1", Colour, "FFDCDCDC", &V::backColor1},
+    {"Back", "Color2", Colour, "FFDCDCDC", &V::backColor2},
+    {"Back", "Gradient", Flag, "0", &V::gradient},
+    {"Back", "Direction", Integer, "0", &V::direction},
+    {"Back", "Gazou", Flag, "0", &V::gazou},
+    {"Back", "GazouFile", Text, "", &V::gazouFile},
+    {"Timer", "Interval", Integer, "1000", &V::interval},
+    {"Drive", "letter", Text, defaultDrive, &V::driveStr},
+}};
+
+// Each form is held in the field type that fits it.
+constexpr bool formFitsField(const SettingsKey &row)
+{
+    switch (row.form) {
+    case Integer:
+        return std::holds_alternative<int V::*>(row.field);
+    case Flag:
+        return std::holds_alternative<bool V::*>(row.field);
+    case Decimal:
+        return std::holds_alternative<float V::*>(row.field);
+    case Colour:
+        return std::holds_alternative<std::uint32_t V::*>(row.field) ||
+               std::holds_alternative<std::string V::*>(row.field);
+    case Text:
+        return std::holds_alternative<std::string V::*>(row.field);
+    }
+    return false;
+}
+
+constexpr bool everyFormFitsItsField()
+{
+    for (const SettingsKey &row : keyTable) {
+        if (!formFitsField(row))
+            return false;
+    }
+    return true;
+}
+static_assert(everyFormFitsItsField());
+
+template <class... Visitors> struct Overloaded : Visitors...
+{
+    using Visitors::operator()...;
+};
+
+// The table's defaults are written as in the file, with "." as separator.
+int defaultInteger(const SettingsKey &row)
+{
+    return parseIntegerText(row.defaultText).value();
+}
+
+double defaultDecimal(const SettingsKey &row)
+{
+    return parseDecimalText(row.defaultText, ".").value();
+}
+
+} // namespace
+
+SettingsValues::SettingsValues()
+{
+    for (const SettingsKey &row : keyTable) {
+        std::visit(
+            Overloaded{
+                [&](int V::*field) { this->*field = defaultInteger(row); },
+                [&](bool V::*field) { this->*field = defaultInteger(row) != 0; },
+                [&](float V::*field) { this->*field = static_cast<float>(defaultDecimal(row)); },
+                [&](std::uint32_t V::*field) { this->*field = ParseColor(row.defaultText); },
+                [&](std::string V::*field) { this->*field = std::string(row.defaultText); },
+            },
+            row.field);
+    }
+}
+
+std::span<const SettingsKey> SettingsKeys()
+{
+    return keyTable;
+}
+
+std::uint32_t ParseColor(std::string_view text)
+{
+    // As an integer written "$" and hexadecimal digits: leading zeros are
+    // allowed, a value beyond 32 bits is not.
+    const std::string prefixed = "$" + std::string(text);
+    auto fail = [&prefixed]() -> std::uint32_t {
+        throw ConversionError("'" + prefixed + "' は整数ではありません");
+    };
+    if (text.empty())
+        return fail();
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return fail();
+        value = value * 16 + static_cast<std::uint64_t>(digit);
+        if (value > 0xFFFFFFFFu)
+            return fail();
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string FormatColor(std::uint32_t color)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(color));
+    return text;
+}
+
+void LoadSettings(const IniFile &file, SettingsValues &values)
+{
+    for (const SettingsKey &row : keyTable) {
+        const std::string_view section = row.section;
+        const std::string_view key = row.key;
+        std::visit(
+            Overloaded{
+                [&](int V::*field) {
+                    values.*field = file.ReadInteger(section, key, defaultInteger(row));
+                },
+                [&](bool V::*field) {
+                    values.*field = file.ReadBool(section, key, defaultInteger(row) != 0);
+                },
+                [&](float V::*field) {
+                    values.*field =
+                        static_cast<float>(file.ReadFloat(section, key, defaultDecimal(row)));
+                },
+                [&](std::uint32_t V::*field) {
+                    values.*field =
+                        ParseColor(file.ReadString(section, key, std::string(row.defaultText)));
+                },
+                [&](std::string V::*field) {
+                    values.*field = file.ReadString(section, key, std::string(row.defaultText));
+                },
+            },
+            row.field);
+    }
+}
+
+void SaveSettings(IniFile &file, const SettingsValues &values)
+{
+    for (const SettingsKey &row : keyTable) {
+        const std::string_view section = row.section;
+        const std::string_view key = row.key;
+        std::visit(
+            Overloaded{
+                [&](int V::*field) { file.WriteInteger(section, key, values.*field); },
+                [&](bool V::*field) { file.WriteBool(section, key, values.*field); },
+                [&](float V::*field) {
+                    file.WriteFloat(section, key, static_cast<double>(values.*field));
+                },
+                [&](std::uint32_t V::*field) {
+                    file.WriteString(section, key, FormatColor(values.*field));
+                },
+                [&](std::string V::*field) { file.WriteString(section, key, values.*field); },
+            },
+            row.field);
+    }
+}
+
+} // namespace perchlet

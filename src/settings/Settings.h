@@ -1,0 +1,101 @@
+#pragma once
+
+// The program's twenty settings, their one table of keys in the settings file,
+// and their load and save through an IniFile.
+
+#include "IniFile.h"
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace perchlet {
+
+inline constexpr std::string_view SettingsFileName = "Perchlet.ini";
+
+// The settings as the widget holds them. A default-made value holds the
+// defaults of the key table.
+struct SettingsValues
+{
+    SettingsValues();
+
+    int top = 0;
+    int left = 0;
+    int height = 0;
+    int width = 0;
+    bool topLevel = false;
+    float opacity = 0;
+    bool taskBar = false;
+    bool white = false;
+    bool bold = false;
+    std::uint32_t fontColor = 0;
+    bool shadow = false;
+    std::string shadowColor; // eight hexadecimal digits, parsed by the widget
+    std::uint32_t backColor1 = 0;
+    std::uint32_t backColor2 = 0;
+    bool gradient = false;
+    int direction = 0;
+    bool gazou = false;
+    std::string gazouFile;
+    int interval = 0;
+    std::string driveStr;
+
+    bool operator==(const SettingsValues &) const = default;
+};
+
+// How a value is written in the file and read back.
+enum class SettingsForm {
+    Integer, // decimal; read also as hexadecimal
+    Flag,    // "1" or "0"; read as an integer, non-zero is on
+    Decimal, // the locale's decimal separator
+    Colour,  // eight upper-case hexadecimal digits AARRGGBB
+    Text,    // unchanged
+};
+
+using SettingsField =
+    std::variant<int SettingsValues::*, bool SettingsValues::*, float SettingsValues::*,
+                 std::uint32_t SettingsValues::*, std::string SettingsValues::*>;
+
+// One key of the settings file. The default is written as the file would hold
+// it. A colour held in a text field (the shadow colour) is kept unparsed.
+struct SettingsKey
+{
+    std::string_view section;
+    std::string_view key;
+    SettingsForm form;
+    std::string_view defaultText;
+    SettingsField field;
+};
+
+// The twenty keys in the order in which they are read and written.
+std::span<const SettingsKey> SettingsKeys();
+
+// A colour text that does not parse; the message is "'$<text>' は整数ではありません".
+class ConversionError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A colour text as the file holds it ("FF000000"): hexadecimal digits, letters
+// in either case, 0 to FFFFFFFF. Anything else, the empty text included,
+// throws ConversionError.
+std::uint32_t ParseColor(std::string_view text);
+
+// Eight upper-case hexadecimal digits AARRGGBB.
+std::string FormatColor(std::uint32_t color);
+
+// Reads the twenty keys in table order into values, each with its default.
+// A colour that does not parse throws ConversionError and stops the load:
+// the fields of the keys after it keep what they held.
+void LoadSettings(const IniFile &file, SettingsValues &values);
+
+// Writes the twenty keys in table order, each write reaching the file before
+// the next. Throws FileWriteError at the first write that fails; the keys
+// written before it stay written.
+void SaveSettings(IniFile &file, const SettingsValues &values);
+
+} // namespace perchlet

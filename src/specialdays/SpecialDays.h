@@ -1,0 +1,25 @@
+#pragma once
+
+// Special days: the holiday list, the user's event list, and today's line of
+// both on the widget's face.
+
+#include "DayKey.h"
+#include "ListFile.h"
+#include "Platform.h"
+
+#include <string>
+
+namespace perchlet {
+
+// File names in the home directory.
+inline constexpr const char *HolidayListFileName = "PerchletDay1.csv";
+inline constexpr const char *EventListFileName = "PerchletDay2.csv";
+
+// Today's special-day text: the holiday's text from the holiday list, then the
+// event's text from the event list, joined by "-" when the holiday text is not
+// empty. Fills Day2 from the event list file when it exists; otherwise Day2 is
+// left as it is. homePath ends with "/". A list file that exists but cannot be
+// read throws std::runtime_error and leaves Day2 unchanged.
+std::string ShowSpecialDays(Platform &platform, const std::string &homePath, DayList &Day2);
+
+} // namespace perchlet

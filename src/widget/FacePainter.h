@@ -1,0 +1,65 @@
+#pragma once
+
+// Paints the face model: the plate with its drop shadow, and over it the
+// content area (large text, labels, level bars) stretched from its design size
+// of 192 x 264 by independent horizontal and vertical factors, with the text
+// shadow under it. Both layers are cached and redrawn only when what they show
+// has changed, so a tick that changes a few texts costs one content layer.
+
+#include "Face.h"
+
+#include <QImage>
+#include <QSize>
+#include <optional>
+
+class QPainter;
+
+namespace perchlet {
+
+class FacePainter
+{
+public:
+    // Paints the whole window of the given size. picture is the decoded
+    // background picture, used when the plate's fill is a picture.
+    void paint(QPainter &painter, const Face &face, QSize windowSize, qreal devicePixelRatio,
+               const QImage &picture);
+
+    // Drops the cached layers (for example after the font changed).
+    void invalidate();
+
+    // The layers as last drawn, for tests and benchmarks.
+    const QImage &plateLayer() const { return plateLayer_; }
+    const QImage &contentLayer() const { return contentLayer_; }
+
+private:
+    struct LayerKey
+    {
+        QSize size;
+        qreal devicePixelRatio = 1;
+        bool operator==(const LayerKey &) const = default;
+    };
+
+    void drawPlateLayer(const Plate &plate, const QImage &picture);
+    void drawContentLayer(const FaceContent &content);
+
+    LayerKey plateKey_;
+    std::optional<Plate> plateDrawn_;
+    QImage plateLayer_;
+
+    LayerKey contentKey_;
+    std::optional<FaceContent> contentDrawn_;
+    QImage contentLayer_;
+};
+
+// The font families of the face's texts, first choice first; evenDigits for
+// the clock line.
+QStringList FaceFontFamilies(bool evenDigits);
+
+// Plate and content rectangles of a window, in window pixels.
+QRectF PlateRect(QSize windowSize);
+QRectF ContentRect(QSize windowSize);
+
+// A soft shadow of the image's alpha: blurred, tinted and faded.
+QImage MakeShadow(const QImage &source, Argb color, double opacity, int blurRadius);
+
+} // namespace perchlet

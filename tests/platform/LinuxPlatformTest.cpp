@@ -1,0 +1,365 @@
+#include "LinuxPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace perchlet {
+namespace {
+
+// ---- Locale pieces ----
+
+TEST(LinuxPlatformLocale, TakesWeekdayAndSeparatorsFromTheLocale)
+{
+    struct Row
+    {
+        const char *name;
+        const char *timeLocale;
+        const char *numericLocale;
+        const char *tuesday;
+        const char *date;
+        const char *time;
+        const char *decimal;
+    };
+    const std::vector<Row> rows = {
+        {"japanese", "ja_JP.UTF-8", "ja_JP.UTF-8", "火", "/", ":", "."},
+        {"american", "en_US.UTF-8", "en_US.UTF-8", "Tue", "/", ":", "."},
+        {"german with modifier", "de_DE.UTF-8@euro", "de_DE.UTF-8@euro", "Di.", ".", ":", ","},
+        {"dutch dash", "nl_NL.UTF-8", "nl_NL.UTF-8", "di", "-", ":", ","},
+        {"swedish dash", "sv_SE.UTF-8", "sv_SE.UTF-8", "tis", "-", ":", ","},
+        {"danish dot in time", "da_DK.UTF-8", "da_DK.UTF-8", "tirs.", ".", ".", ","},
+        {"korean day period before hour", "ko_KR.UTF-8", "ko_KR.UTF-8", "화", ". ", ":", "."},
+        {"C", "C", "C", "Tue", "/", ":", "."},
+        {"unset", "", "", "Tue", "/", ":", "."},
+        {"time and numbers apart", "ja_JP.UTF-8", "de_DE.UTF-8", "火", "/", ":", ","},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        LinuxPlatform platform(row.timeLocale, row.numericLocale);
+        EXPECT_EQ(platform.weekdayAbbreviation(2), row.tuesday);
+        EXPECT_EQ(platform.dateSeparator(), row.date);
+        EXPECT_EQ(platform.timeSeparator(), row.time);
+        EXPECT_EQ(platform.decimalSeparator(), row.decimal);
+    }
+}
+
+TEST(LinuxPlatformLocale, JapaneseWeekdaysRunFromSundayAndOthersAreEmpty)
+{
+    LinuxPlatform platform("ja_JP.UTF-8", "ja_JP.UTF-8");
+    const std::vector<std::string> expected = {"日", "月", "火", "水", "木", "金", "土"};
+    for (int day = 0; day < 7; ++day)
+        EXPECT_EQ(platform.weekdayAbbreviation(day), expected[static_cast<std::size_t>(day)])
+            << day;
+    EXPECT_EQ(platform.weekdayAbbreviation(-1), "");
+    EXPECT_EQ(platform.weekdayAbbreviation(7), "");
+}
+
+// Sets locale variables for one test and puts the old values back.
+class LocaleEnvironment : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : names_) {
+            if (const char *value = std::getenv(name))
+                saved_[name] = value;
+            ::unsetenv(name);
+        }
+    }
+    void TearDown() override
+    {
+        for (const char *name : names_) {
+            ::unsetenv(name);
+            if (auto found = saved_.find(name); found != saved_.end())
+                ::setenv(name, found->second.c_str(), 1);
+        }
+    }
+
+    static constexpr const char *names_[] = {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LANG"};
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(LocaleEnvironment, ChoosesLcAllThenCategoryThenLang)
+{
+    struct Row
+    {
+        const char *name;
+        std::map<std::string, std::string> variables;
+        const char *date;
+        const char *decimal;
+    };
+    const std::vector<Row> rows = {
+        {"LANG alone", {{"LANG", "de_DE.UTF-8"}}, ".", ","},
+        {"categories over LANG",
+         {{"LANG", "ja_JP.UTF-8"}, {"LC_TIME", "nl_NL.UTF-8"}, {"LC_NUMERIC", "de_DE.UTF-8"}},
+         "-",
+         ","},
+        {"LC_TIME does not set numbers",
+         {{"LANG", "ja_JP.UTF-8"}, {"LC_TIME", "de_DE.UTF-8"}},
+         ".",
+         "."},
+        {"LC_ALL over everything",
+         {{"LANG", "ja_JP.UTF-8"}, {"LC_TIME", "ja_JP.UTF-8"}, {"LC_ALL", "nl_NL.UTF-8"}},
+         "-",
+         ","},
+        {"empty LC_ALL is unset", {{"LC_ALL", ""}, {"LC_TIME", "de_DE.UTF-8"}}, ".", "."},
+        {"nothing set", {}, "/", "."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char *name : names_)
+            ::unsetenv(name);
+        for (const auto &[name, value] : row.variables)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        LinuxPlatform platform;
+        EXPECT_EQ(platform.dateSeparator(), row.date);
+        EXPECT_EQ(platform.decimalSeparator(), row.decimal);
+    }
+}
+
+TEST(IcuLocaleId, ConvertsPosixLocaleNames)
+{
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"ja_JP.UTF-8", "ja_JP"},
+        {"de_DE.UTF-8@euro", "de_DE"},
+        {"de_DE@euro", "de_DE"},
+        {"sr_RS@latin", "sr_Latn_RS"},
+        {"sr_RS.UTF-8@cyrillic", "sr_Cyrl_RS"},
+        {"uz@cyrillic", "uz_Cyrl"},
+        {"en_US", "en_US"},
+        {"en-GB", "en_GB"},
+        {"C", "en_US_POSIX"},
+        {"C.UTF-8", "en_US_POSIX"},
+        {"POSIX", "en_US_POSIX"},
+        {"", "en_US_POSIX"},
+    };
+    for (const auto &[posix, icu] : rows)
+        EXPECT_EQ(icuLocaleId(posix), icu) << posix;
+}
+
+TEST(FieldSeparator, TakesFirstLiteralBetweenTwoWantedFields)
+{
+    struct Row
+    {
+        const char *pattern;
+        const char *fields;
+        const char *expected;
+    };
+    const std::vector<Row> rows = {
+        {"y/MM/dd", "yMd", "/"}, {"dd.MM.yy", "yMd", "."},   {"y. MM. dd.", "yMd", ". "},
+        {"a h:mm", "Hhms", ":"}, {"h:mm a", "Hhms", ":"},    {"HH 'h' mm", "Hhms", " h "},
+        {"H''mm", "Hhms", "'"},  {"EEE, d-M-y", "yMd", "-"}, {"yyyyMMdd", "yMd", "/"},
+        {"", "yMd", "/"},        {"'at' HH", "Hhms", "/"},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(fieldSeparator(row.pattern, row.fields, "/"), row.expected) << row.pattern;
+}
+
+// ---- Japanese era ----
+
+TEST(LinuxPlatformEra, NamesEraAndYearOfTheImperialCalendar)
+{
+    struct Row
+    {
+        LocalDateTime date;
+        const char *era;
+        int year;
+    };
+    const std::vector<Row> rows = {
+        {{1989, 1, 7}, "昭和", 64},  {{1989, 1, 8}, "平成", 1},   {{2019, 4, 30}, "平成", 31},
+        {{2019, 5, 1}, "令和", 1},   {{2021, 9, 14}, "令和", 3},  {{1926, 12, 24}, "大正", 15},
+        {{1926, 12, 25}, "昭和", 1}, {{1912, 7, 29}, "明治", 45}, {{1912, 7, 30}, "大正", 1},
+        {{2000, 2, 29}, "平成", 12}, {{2100, 3, 1}, "令和", 82},
+    };
+    // Runs a different locale on purpose: the era line never follows the user's locale.
+    LinuxPlatform platform("de_DE.UTF-8", "de_DE.UTF-8");
+    for (const Row &row : rows) {
+        const EraDate era = platform.japaneseEra(row.date);
+        EXPECT_EQ(era.eraName, row.era)
+            << row.date.year << "-" << row.date.month << "-" << row.date.day;
+        EXPECT_EQ(era.eraYear, row.year)
+            << row.date.year << "-" << row.date.month << "-" << row.date.day;
+    }
+}
+
+// ---- Clock ----
+
+TEST(LinuxPlatformClock, ReadsTheLocalWallClock)
+{
+    LinuxPlatform platform("C", "C");
+    const std::time_t before = std::time(nullptr);
+    const LocalDateTime now = platform.localTime();
+    const std::time_t after = std::time(nullptr);
+
+    const auto matches = [&](std::time_t moment) {
+        std::tm local{};
+        localtime_r(&moment, &local);
+        return now.year == local.tm_year + 1900 && now.month == local.tm_mon + 1 &&
+               now.day == local.tm_mday && now.hour == local.tm_hour &&
+               now.minute == local.tm_min && now.second == local.tm_sec;
+    };
+    EXPECT_TRUE(matches(before) || matches(after));
+    EXPECT_GE(now.millisecond, 0);
+    EXPECT_LE(now.millisecond, 999);
+
+    namespace chrono = std::chrono;
+    const chrono::year_month_day date{chrono::year(now.year), chrono::month(now.month),
+                                      chrono::day(now.day)};
+    EXPECT_EQ(now.dayOfWeek,
+              static_cast<int>(chrono::weekday(chrono::sys_days(date)).c_encoding()));
+}
+
+// ---- Memory ----
+
+TEST(LinuxPlatformMemory, AgreesWithProcMeminfo)
+{
+    std::ifstream file("/proc/meminfo");
+    std::map<std::string, std::uint64_t> kilobytes;
+    std::string key;
+    std::uint64_t value = 0;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream fields(line);
+        if (fields >> key >> value)
+            kilobytes[key] = value;
+    }
+    ASSERT_TRUE(kilobytes.contains("MemTotal:"));
+    ASSERT_TRUE(kilobytes.contains("MemAvailable:"));
+
+    LinuxPlatform platform("C", "C");
+    const std::optional<MemoryStatus> status = platform.memoryStatus();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->totalPhys, kilobytes["MemTotal:"] * 1024);
+    // Available memory moves between the two readings; a tenth of the total is plenty.
+    const auto expectedAvailable = static_cast<double>(kilobytes["MemAvailable:"] * 1024);
+    EXPECT_NEAR(static_cast<double>(status->availPhys), expectedAvailable,
+                static_cast<double>(status->totalPhys) / 10);
+    EXPECT_LE(status->availPhys, status->totalPhys);
+}
+
+TEST(ParseMemInfo, NeedsBothFieldsInKilobytes)
+{
+    struct Row
+    {
+        const char *name;
+        const char *text;
+        std::optional<MemoryStatus> expected;
+    };
+    const std::vector<Row> rows = {
+        {"both fields",
+         "MemTotal:       16679008 kB\nMemFree:         1000000 kB\nMemAvailable:    9210936 kB\n",
+         MemoryStatus{17079304192, 9431998464}},
+        {"fields in any order, no final newline", "MemAvailable: 1 kB\nMemTotal: 2 kB",
+         MemoryStatus{2048, 1024}},
+        {"MemAvailable missing", "MemTotal: 16679008 kB\nMemFree: 1000000 kB\n", std::nullopt},
+        {"MemTotal missing", "MemFree: 1 kB\nMemAvailable: 1 kB\n", std::nullopt},
+        {"no number", "MemTotal: kB\nMemAvailable: 1 kB\n", std::nullopt},
+        {"overflowing bytes", "MemTotal: 18014398509481984 kB\nMemAvailable: 1 kB\n", std::nullopt},
+        {"available above total is capped", "MemTotal: 4 kB\nMemAvailable: 8 kB\n",
+         MemoryStatus{4096, 4096}},
+        {"empty", "", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<MemoryStatus> status = parseMemInfo(row.text);
+        ASSERT_EQ(status.has_value(), row.expected.has_value());
+        if (status) {
+            EXPECT_EQ(status->totalPhys, row.expected->totalPhys);
+            EXPECT_EQ(status->availPhys, row.expected->availPhys);
+        }
+    }
+}
+
+// ---- Drives ----
+
+TEST(LinuxPlatformDisk, AgreesWithStatvfsForRoot)
+{
+    struct statvfs root = {};
+    ASSERT_EQ(statvfs("/", &root), 0);
+    LinuxPlatform platform("C", "C");
+    const std::optional<std::int64_t> total = platform.diskTotalBytes("/");
+    const std::optional<std::int64_t> free = platform.diskFreeBytes("/");
+    ASSERT_TRUE(total.has_value());
+    ASSERT_TRUE(free.has_value());
+    EXPECT_EQ(*total, static_cast<std::int64_t>(root.f_blocks * root.f_frsize));
+    // Other programs write to the disk meanwhile; a hundredth of it is plenty.
+    EXPECT_NEAR(static_cast<double>(*free), static_cast<double>(root.f_bavail * root.f_frsize),
+                static_cast<double>(*total) / 100);
+    EXPECT_LE(*free, *total);
+}
+
+TEST(LinuxPlatformDisk, FailsForMissingOrEmptyPath)
+{
+    LinuxPlatform platform("C", "C");
+    for (const std::string path : {"", "/no/such/perchlet/path"}) {
+        EXPECT_FALSE(platform.diskFreeBytes(path).has_value()) << path;
+        EXPECT_FALSE(platform.diskTotalBytes(path).has_value()) << path;
+    }
+}
+
+TEST(LinuxPlatformDrives, ListsRootWhenOnABlockDeviceSortedAndUnique)
+{
+    // The mount that holds "/" is the last one mounted there.
+    std::ifstream mounts("/proc/self/mounts");
+    std::string rootDevice;
+    std::string device, mountPoint;
+    for (std::string line; std::getline(mounts, line);) {
+        std::istringstream fields(line);
+        if (fields >> device >> mountPoint && mountPoint == "/")
+            rootDevice = device;
+    }
+    if (!rootDevice.starts_with("/dev/"))
+        GTEST_SKIP() << "/ is on " << rootDevice << ", not a block device";
+
+    LinuxPlatform platform("C", "C");
+    const std::vector<std::string> drives = platform.localDrives();
+    EXPECT_NE(std::find(drives.begin(), drives.end(), "/"), drives.end());
+    EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
+    EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
+}
+
+TEST(BlockDeviceMountPoints, KeepsDevicesUnderDevDecodedSortedAndUnique)
+{
+    const std::string mounts = "proc /proc proc rw,relatime 0 0\n"
+                               "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+                               "/dev/sda2 /home ext4 rw 0 0\n"
+                               "tmpfs /dev/shm tmpfs rw 0 0\n"
+                               "/dev/sda1 / ext4 rw 0 0\n"
+                               "/dev/sda2 /home ext4 rw 0 0\n"
+                               "/dev/sdc1 /mnt/back\\134slash\\011tab ext4 rw 0 0\n"
+                               "/dev/mapper/crypt\\040root /srv ext4 rw 0 0\n"
+                               "devfoo /devfoo ext4 rw 0 0\n"
+                               "/devx/sdd1 /x ext4 rw 0 0\n"
+                               "brokenline\n"
+                               "\n"
+                               "/dev/sde1 /last ext4 rw 0 0";
+    const std::vector<std::string> expected = {
+        "/", "/home", "/last", "/media/usb stick", "/mnt/back\\slash\ttab", "/srv"};
+    EXPECT_EQ(blockDeviceMountPoints(mounts), expected);
+}
+
+// ---- Processes ----
+
+TEST(LinuxPlatformProcesses, SeesThisProcessAndTheSystemTimes)
+{
+    LinuxPlatform platform("C", "C");
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    const auto processIds = platform.processIds();
+    ASSERT_TRUE(processIds.has_value());
+    EXPECT_NE(std::find(processIds->begin(), processIds->end(), self), processIds->end());
+    const std::unique_ptr<ProcessHandle> handle = platform.openProcess(self);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->times().has_value());
+    EXPECT_EQ(platform.openProcess(0), nullptr);
+    EXPECT_TRUE(platform.systemTimes().has_value());
+}
+
+} // namespace
+} // namespace perchlet

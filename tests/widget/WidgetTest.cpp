@@ -1,0 +1,289 @@
+// The widget on the offscreen platform: real windows, real events, real pixels.
+
+#include "Application.h"
+#include "FakePlatform.h"
+#include "Unit1.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+using namespace perchlet;
+
+namespace {
+
+// The widget as it shows on screen, over a fully transparent background.
+QImage renderWidget(TForm1 &form)
+{
+    QImage image(form.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    form.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+bool near(int actual, int expected, int tolerance = 2)
+{
+    return std::abs(actual - expected) <= tolerance;
+}
+
+bool isColor(QRgb pixel, QRgb expected, int tolerance = 2)
+{
+    return near(qRed(pixel), qRed(expected), tolerance) &&
+           near(qGreen(pixel), qGreen(expected), tolerance) &&
+           near(qBlue(pixel), qBlue(expected), tolerance) &&
+           near(qAlpha(pixel), qAlpha(expected), tolerance);
+}
+
+// Closes every modal box that opens, noting its title and text.
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                titles << box->windowTitle();
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList titles;
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+} // namespace
+
+class WidgetTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TForm1> makeForm(FakePlatform &platform)
+    {
+        return std::make_unique<TForm1>(platform, home_.path().toStdString() + "/");
+    }
+
+    QTemporaryDir home_;
+
+private slots:
+    void windowIsFramelessTranslucentAndNamed()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(form->testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(form->windowTitle(), QString("Perchlet"));
+        QVERIFY(form->findChild<QWidget *>("ScaledLayout1"));
+        QVERIFY(form->findChild<QTimer *>("Timer1"));
+    }
+
+    void contextMenuHasItsItemsInOrder()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        QStringList texts;
+        for (QAction *action : form->PopupMenu1->actions())
+            texts << (action->isSeparator() ? "-" : action->text());
+        QCOMPARE(texts,
+                 QStringList({"設定", "サイズ変更", "-", "クイック設定", "-", "保存", "Exit"}));
+        QStringList quick;
+        for (QAction *action : form->MenuItem2->actions())
+            quick << action->objectName() + ":" + action->text() +
+                         (action->isCheckable() ? ":check" : "");
+        QCOMPARE(quick, QStringList({"WhiteChar:白/黒文字:check", "Bold:太字:check",
+                                     "Shadow:影を付ける:check", "TopStay:Top:check"}));
+        QVERIFY(form->ReSize->isCheckable());
+        QVERIFY(!form->SetMenu->isCheckable());
+    }
+
+    void creationFillsTheClockAndLeavesTheDriveLine()
+    {
+        FakePlatform platform;
+        platform.setLocalTime({2021, 9, 14, 8, 5, 9, 0, 2});
+        auto form = makeForm(platform);
+        const FaceContent &face = form->face().content;
+        QCOMPARE(QString::fromStdString(face.Label1.text), QString("2021/09/14   08:05:09"));
+        QCOMPARE(QString::fromStdString(face.Text1.text), QString("14日 ( 火 )"));
+        QCOMPARE(QString::fromStdString(face.Label2.text), QString("令和 3年09月14日"));
+        QCOMPARE(QString::fromStdString(face.Label5.text), QString("Label5"));
+        QCOMPARE(face.ProgressBar3.value(), 0);
+    }
+
+    void plateIsTranslucentGreyAndTheStripBeyondItsShadowEmpty()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        form->resize(222, 294);
+        const QImage image = renderWidget(*form);
+
+        // Inside the plate's rim, away from any text: E0E0E0 at opacity 0.5.
+        QVERIFY2(isColor(image.pixel(5, 150), qRgba(0xE0, 0xE0, 0xE0, 128)),
+                 qPrintable(QString::number(image.pixel(5, 150), 16)));
+        // The shadow falls just beyond the plate's right and bottom edges ...
+        QVERIFY(qAlpha(image.pixel(213, 150)) > 0);
+        QVERIFY(qAlpha(image.pixel(110, 285)) > 0);
+        // ... and nothing at all is painted past it.
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 221; x < image.width(); ++x)
+                QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+        for (int x = 0; x < image.width(); ++x)
+            QCOMPARE(qAlpha(image.pixel(x, 293)), 0);
+        // The rounded corner leaves the very corner of the window empty.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    }
+
+    void levelBarIndicatorHasItsColourAndLength_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<uint>("color");
+        QTest::newRow("half, lime green") << 50 << uint(colors::LimeGreen);
+        QTest::newRow("a quarter, red") << 25 << uint(colors::Red);
+        QTest::newRow("full, yellow") << 100 << uint(colors::Yellow);
+    }
+
+    void levelBarIndicatorHasItsColourAndLength()
+    {
+        QFETCH(int, value);
+        QFETCH(uint, color);
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        form->resize(222, 294);
+        LevelBar &bar = form->face().content.ProgressBar3; // opacity 1
+        bar.setValue(value);
+        bar.Rectangle2 = color;
+        const QImage image = renderWidget(*form);
+
+        // The drive bar's row starts at 228 in the content area, which starts
+        // at 10, 10; the bar is 4 pixels below the row's top and 16 high.
+        const int y = 10 + 228 + 4 + 8;
+        int lastColored = -1;
+        for (int x = 10; x < 10 + 190; ++x)
+            if (isColor(image.pixel(x, y), color | 0xFF000000u, 3))
+                lastColored = x - 10;
+        // Inner width 188 from x 1; the black outline takes the last pixel.
+        const int expectedEnd = 1 + 188 * value / 100 - 1;
+        QVERIFY2(
+            std::abs(lastColored - expectedEnd) <= 2,
+            qPrintable(
+                QString("indicator ends at %1, expected %2").arg(lastColored).arg(expectedEnd)));
+        QVERIFY(isColor(image.pixel(10 + 1 + 188 * value / 200, y), color | 0xFF000000u, 3));
+    }
+
+    void contentStretchesByUnequalFactorsAtTheDefaultSize()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        form->resize(200, 240);
+        LevelBar &bar = form->face().content.ProgressBar3;
+        bar.setValue(100);
+        bar.Rectangle2 = colors::Red;
+        const QImage image = renderWidget(*form);
+
+        // Content area 170 x 210 for a design of 192 x 264.
+        const double sx = 170.0 / 192.0;
+        const double sy = 210.0 / 264.0;
+        const int barMiddle = 10 + qRound((228 + 4 + 8) * sy);
+        const int barTop = 10 + qRound((228 + 4) * sy);
+        const int barBottom = 10 + qRound((228 + 4 + 16) * sy);
+        QVERIFY(isColor(image.pixel(10 + qRound(100 * sx), barMiddle), 0xFFFF0000u, 3));
+        // The bar ends near 189 * sx, not at 189: the width shrank.
+        QVERIFY(isColor(image.pixel(10 + qRound(185 * sx), barMiddle), 0xFFFF0000u, 3));
+        QVERIFY(!isColor(image.pixel(10 + qRound(195 * sx), barMiddle), 0xFFFF0000u, 3));
+        // And the height shrank by the other factor: red spans about 14 * sy rows.
+        int redRows = 0;
+        for (int y = barTop - 3; y <= barBottom + 3; ++y)
+            redRows += isColor(image.pixel(10 + qRound(100 * sx), y), 0xFFFF0000u, 3) ? 1 : 0;
+        QVERIFY2(std::abs(redRows - qRound(12 * sy)) <= 2, qPrintable(QString::number(redRows)));
+    }
+
+    void timerIntervalRules()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        QCOMPARE(form->Timer1->interval(), 1000);
+        QVERIFY(form->Timer1->isActive());
+        form->setTimerInterval(3000);
+        QCOMPARE(form->Timer1->interval(), 3000);
+        QVERIFY(form->Timer1->isActive());
+        form->setTimerInterval(0);
+        QVERIFY(!form->Timer1->isActive());
+        form->setTimerInterval(-5);
+        QVERIFY(!form->Timer1->isActive());
+    }
+
+    void ticksRefreshClockAndDriveInOrder()
+    {
+        FakePlatform platform;
+        platform.setDrive("/", {100000000000, 255999995904});
+        auto form = makeForm(platform);
+        form->setTimerInterval(20);
+        const int readings = platform.clockReadings();
+        QTRY_VERIFY(platform.clockReadings() >= readings + 6);
+        QCOMPARE(QString::fromStdString(form->face().content.Label5.text),
+                 QString("/ : Free: 93.1 GB  (238 GB)  61%"));
+    }
+
+    void exceptionInATimerHandlerIsReportedAndTheTimerGoesOn()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        bool thrown = false;
+        QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [&] {
+            if (!thrown) {
+                thrown = true;
+                throw std::runtime_error("時計が壊れました");
+            }
+        });
+        BoxCloser closer;
+        form->setTimerInterval(20);
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.front(), QString("時計が壊れました"));
+        const int readings = platform.clockReadings();
+        QTRY_VERIFY(platform.clockReadings() >= readings + 6);
+        QCOMPARE(closer.texts.size(), 1);
+    }
+
+    void failedCreationShowsTheErrorBoxAndEndsWithCode1()
+    {
+        BoxCloser closer;
+        bool windowsMade = false;
+        const int code = RunApplication([&]() -> std::shared_ptr<void> {
+            throw std::runtime_error("'$' は整数ではありません");
+            windowsMade = true;
+            return {};
+        });
+        QCOMPARE(code, 1);
+        QVERIFY(!windowsMade);
+        QCOMPARE(closer.titles, QStringList{"アプリケーションエラー"});
+        QCOMPARE(closer.texts, QStringList{"'$' は整数ではありません"});
+    }
+
+    void exitClosesTheWidget()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->Exit->trigger();
+        QVERIFY(!form->isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application application(argc, argv);
+    WidgetTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WidgetTest.moc"
