@@ -9,7 +9,8 @@ packages=(
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
-    xvfb xauth x11-xserver-utils xcompmgr imagemagick xdotool
+    xvfb xauth x11-utils x11-xserver-utils xcompmgr imagemagick xdotool
+    python3 openssl
 )
 
 missing=()

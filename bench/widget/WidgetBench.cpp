@@ -5,6 +5,7 @@
 #include "LinuxPlatform.h"
 #include "Readouts.h"
 #include "Unit1.h"
+#include "uTotalCpuUsagePct.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -40,6 +41,20 @@ void BM_Timer1Timer(benchmark::State &state)
 }
 BENCHMARK(BM_Timer1Timer);
 
+// The readouts of one tick alone, with the CPU sampler over the real procfs.
+void BM_TickReadouts(benchmark::State &state)
+{
+    TForm1 form(platform(), "/tmp/");
+    form.Timer1->stop();
+    for (auto _ : state) {
+        form.ShowClock();
+        form.ShowCpu();
+        form.ShowMemory();
+        form.ShowDrive("/");
+    }
+}
+BENCHMARK(BM_TickReadouts);
+
 // A repaint from nothing: both cached layers drawn anew.
 void BM_FullRepaint(benchmark::State &state)
 {
@@ -74,6 +89,7 @@ BENCHMARK(BM_TickRepaint);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    CpuUsageModule cpuUsage(platform());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,10 +4,14 @@
 #include "Application.h"
 #include "LinuxPlatform.h"
 #include "Unit1.h"
+#include "uTotalCpuUsagePct.h"
 
 int main(int argc, char **argv)
 {
     perchlet::LinuxPlatform platform;
+    // The CPU sampler takes its baseline before any window exists, so the
+    // first readout covers the short span of the start-up.
+    perchlet::CpuUsageModule cpuUsage(platform);
     perchlet::Application application(argc, argv);
     return perchlet::RunApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform);

@@ -2,6 +2,9 @@
 
 #include "MenuStyle.h"
 #include "Readouts.h"
+#include "Settings.h"
+#include "SpecialDays.h"
+#include "uTotalCpuUsagePct.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <stdexcept>
 
 namespace perchlet {
 
@@ -53,76 +58,179 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildMenu()
 {
+    const auto styleMenu = [](QMenu *menu) {
+        menu->setWindowFlag(Qt::FramelessWindowHint);
+        menu->setWindowFlag(Qt::NoDropShadowWindowHint);
+        menu->setAttribute(Qt::WA_TranslucentBackground);
+        menu->setStyleSheet(MenuStyleSheet);
+    };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    PopupMenu1->setWindowFlag(Qt::FramelessWindowHint);
-    PopupMenu1->setWindowFlag(Qt::NoDropShadowWindowHint);
-    PopupMenu1->setAttribute(Qt::WA_TranslucentBackground);
-    PopupMenu1->setStyleSheet(MenuStyleSheet);
+    styleMenu(PopupMenu1);
 
-    const auto addItem = [](QMenu *menu, const char *name, const QString &text, bool checkable) {
+    // Check marks are the program's own: each item's handler inverts its mark,
+    // so Qt's automatic toggle is taken back before the handler runs.
+    const auto addItem = [this](QMenu *menu, const char *name, const QString &text, bool checkable,
+                                void (TForm1::*handler)()) {
         QAction *action = menu->addAction(text);
         action->setObjectName(name);
         action->setCheckable(checkable);
+        connect(action, &QAction::triggered, this, [this, action, checkable, handler] {
+            if (checkable)
+                action->setChecked(!action->isChecked());
+            (this->*handler)();
+        });
         return action;
     };
-    SetMenu = addItem(PopupMenu1, "SetMenu", "設定", false);
-    ReSize = addItem(PopupMenu1, "ReSize", "サイズ変更", true);
+    SetMenu = addItem(PopupMenu1, "SetMenu", "設定", false, &TForm1::SetMenuClick);
+    ReSize = addItem(PopupMenu1, "ReSize", "サイズ変更", true, &TForm1::ReSizeClick);
     PopupMenu1->addSeparator()->setObjectName("MenuItem1");
     MenuItem2 = PopupMenu1->addMenu("クイック設定");
     MenuItem2->setObjectName("MenuItem2");
-    MenuItem2->menuAction()->setObjectName("MenuItem2Action");
-    MenuItem2->setWindowFlag(Qt::FramelessWindowHint);
-    MenuItem2->setWindowFlag(Qt::NoDropShadowWindowHint);
-    MenuItem2->setAttribute(Qt::WA_TranslucentBackground);
-    MenuItem2->setStyleSheet(MenuStyleSheet);
-    WhiteChar = addItem(MenuItem2, "WhiteChar", "白/黒文字", true);
-    Bold = addItem(MenuItem2, "Bold", "太字", true);
-    Shadow = addItem(MenuItem2, "Shadow", "影を付ける", true);
-    TopStay = addItem(MenuItem2, "TopStay", "Top", true);
+    styleMenu(MenuItem2);
+    WhiteChar = addItem(MenuItem2, "WhiteChar", "白/黒文字", true, &TForm1::WhiteCharClick);
+    Bold = addItem(MenuItem2, "Bold", "太字", true, &TForm1::BoldClick);
+    Shadow = addItem(MenuItem2, "Shadow", "影を付ける", true, &TForm1::ShadowClick);
+    TopStay = addItem(MenuItem2, "TopStay", "Top", true, &TForm1::TopStayClick);
     PopupMenu1->addSeparator()->setObjectName("MenuItem3");
-    Save = addItem(PopupMenu1, "Save", "保存", false);
-    Exit = addItem(PopupMenu1, "Exit", "Exit", false);
-
-    // The marks of the check items are the program's to set: a click reverts
-    // Qt's own toggle and the handler inverts the mark itself.
-    connect(Save, &QAction::triggered, this, [this] { SaveClick(); });
-    connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
+    Save = addItem(PopupMenu1, "Save", "保存", false, &TForm1::SaveClick);
+    Exit = addItem(PopupMenu1, "Exit", "Exit", false, &TForm1::ExitClick);
 }
 
-// Creation, in this order; each step below acts on what the steps before it set.
+// Creation, in this order; each step acts on what the steps before it set.
 void TForm1::FormCreate()
 {
     // 1. The folder of the program's files.
     if (HomePath.empty())
         HomePath = DefaultHomePath();
-    // 4. The clock texts; memory and CPU follow, the drive waits for the
-    //    first tick.
+    // 2. The event list, empty until the special days are read.
+    Day2 = std::make_unique<DayList>();
+    // 3. Position, size, option marks, colours, background, interval, drive.
+    LoadSettings();
+    // 4.-6. The clock, memory and CPU readouts; the drive waits for the first tick.
     ShowClock();
+    ShowMemory();
+    ShowCpu();
+    // 7. Bold or regular texts.
+    if (Bold->isChecked())
+        SetBold();
+    else
+        SetNormal();
+    // 8. Stacking.
+    setStayOnTop(TopStay->isChecked());
+    // 9. The taskbar entry, decided for the whole run.
+    if (!isShowTask)
+        setWindowFlag(Qt::Tool, true);
+    // 10.-11. The text shadow and its colour.
+    setShadowEnabled(Shadow->isChecked());
+    face_.content.ShadowEffect1.color = ParseColor(clShadow);
+    // 12. The text colour.
+    ApplyFontColor();
+    // 13. Today's holiday and event.
+    face_.content.Label6.text = ShowSpecialDays(platform_, HomePath, *Day2);
     faceChanged();
 }
 
 void TForm1::FormShow()
 {
-    // The design placement, centred on the desktop, holds only while no
-    // stored position has moved the window away from 0, 0.
-    if (!shownOnce_ && pos() == QPoint(0, 0)) {
-        if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
-    }
+    if (!shownOnce_)
+        placeOnScreen();
     shownOnce_ = true;
+    ApplyBackground();
 }
 
-bool TForm1::FormCloseQuery()
+// The design placement, centred on the desktop, holds while no stored
+// position moved the window from 0, 0; a stored position that lies on no
+// screen at all (a monitor was removed) is replaced by it too, so the widget
+// can always be reached.
+void TForm1::placeOnScreen()
 {
-    return true;
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    bool onSomeScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onSomeScreen = onSomeScreen || screen->geometry().intersects(frameGeometry());
+    if (pos() == QPoint(0, 0) || !onSomeScreen) {
+        const QRect area = primary->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void TForm1::FormCloseQuery()
+{
+    SaveSettings();
+    // Only now that the close goes ahead is the event list released; a failed
+    // save above leaves it in use.
+    Day2.reset();
+    closeAllowed_ = true;
+}
+
+void TForm1::LoadSettings()
+{
+    const IniFile file(HomePath + std::string(SettingsFileName), platform_.decimalSeparator());
+    SettingsValues values;
+    perchlet::LoadSettings(file, values);
+
+    move(values.left, values.top);
+    resize(std::max(1, values.width), std::max(1, values.height));
+    TopStay->setChecked(values.topLevel);
+    setPlateOpacity(values.opacity);
+    isShowTask = values.taskBar;
+    WhiteChar->setChecked(values.white);
+    Bold->setChecked(values.bold);
+    FontColor = values.fontColor;
+    Shadow->setChecked(values.shadow);
+    clShadow = values.shadowColor;
+    BC0 = values.backColor1;
+    BC1 = values.backColor2;
+    face_.Rectangle1.fill.gradientStart = BC0;
+    face_.Rectangle1.fill.gradientStop = BC1;
+    isGradient = values.gradient;
+    Direction = values.direction;
+    isGazou = values.gazou;
+    GazouFile = values.gazouFile;
+    setTimerInterval(values.interval);
+    DriveStr = values.driveStr;
+}
+
+void TForm1::SaveSettings()
+{
+    IniFile file(HomePath + std::string(SettingsFileName), platform_.decimalSeparator());
+    if (y() < 0)
+        move(x(), 0);
+    if (x() < 0)
+        move(0, y());
+
+    SettingsValues values;
+    values.top = y();
+    values.left = x();
+    values.height = height();
+    values.width = width();
+    values.topLevel = TopStay->isChecked();
+    values.opacity = static_cast<float>(face_.Rectangle1.opacity);
+    values.taskBar = isShowTask;
+    values.white = WhiteChar->isChecked();
+    values.bold = Bold->isChecked();
+    values.fontColor = FontColor;
+    values.shadow = Shadow->isChecked();
+    values.shadowColor = FormatColor(face_.content.ShadowEffect1.color);
+    values.backColor1 = BC0;
+    values.backColor2 = BC1;
+    values.gradient = isGradient;
+    values.direction = Direction;
+    values.gazou = isGazou;
+    values.gazouFile = GazouFile;
+    values.interval = timerInterval_;
+    values.driveStr = DriveStr;
+    perchlet::SaveSettings(file, values);
 }
 
 void TForm1::Timer1Timer()
 {
     ShowClock();
+    ShowCpu();
+    ShowMemory();
     ShowDrive(DriveStr);
     faceChanged();
 }
@@ -137,7 +245,10 @@ void TForm1::ShowMemory()
     perchlet::ShowMemory(face_.content, platform_);
 }
 
-void TForm1::ShowCpu() {}
+void TForm1::ShowCpu()
+{
+    perchlet::ShowCpu(face_.content, GetTotalCpuUsagePct());
+}
 
 void TForm1::ShowDrive(const std::string &drive)
 {
@@ -156,7 +267,158 @@ void TForm1::setTimerInterval(int milliseconds)
     Timer1->start(milliseconds);
 }
 
-void TForm1::SaveClick() {}
+namespace {
+
+// The seven texts of the face in the order the appearance operations visit them.
+constexpr FaceText FaceContent::*faceTexts[] = {
+    &FaceContent::Text1,  &FaceContent::Label1, &FaceContent::Label2, &FaceContent::Label3,
+    &FaceContent::Label4, &FaceContent::Label5, &FaceContent::Label6,
+};
+
+} // namespace
+
+void TForm1::SetBold()
+{
+    for (FaceText FaceContent::*text : faceTexts)
+        (face_.content.*text).bold = true;
+    faceChanged();
+}
+
+void TForm1::SetNormal()
+{
+    for (FaceText FaceContent::*text : faceTexts)
+        (face_.content.*text).bold = false;
+    faceChanged();
+}
+
+void TForm1::ApplyFontColor()
+{
+    for (FaceText FaceContent::*text : faceTexts)
+        (face_.content.*text).color = FontColor;
+    faceChanged();
+}
+
+void TForm1::ApplyBackground()
+{
+    PlateFill &fill = face_.Rectangle1.fill;
+    if (isGazou) {
+        // Nothing changes while no picture file is there.
+        const QFileInfo file(QString::fromStdString(GazouFile));
+        if (GazouFile.empty() || !file.isFile())
+            return;
+        face_.Rectangle1.stroke = false;
+        fill.kind = FillKind::Picture;
+        QImage picture;
+        if (!picture.load(file.filePath()))
+            throw std::runtime_error("ビットマップの読み込みに失敗しました (" + GazouFile + ")。");
+        picture_ = std::move(picture);
+        ++fill.pictureSerial;
+    } else if (isGradient) {
+        fill.kind = FillKind::Gradient;
+        fill.gradientStart = BC0;
+        fill.gradientStop = BC1;
+        // Any other direction keeps the points of the last one applied.
+        switch (Direction) {
+        case 0:
+            fill.startPoint = {0, 0};
+            fill.stopPoint = {0, 1};
+            break;
+        case 1:
+            fill.startPoint = {0, 0};
+            fill.stopPoint = {1, 0};
+            break;
+        case 2:
+            fill.startPoint = {0, 0};
+            fill.stopPoint = {1, 1};
+            break;
+        default:
+            break;
+        }
+    } else {
+        fill.kind = FillKind::Solid;
+        fill.color = BC0;
+    }
+    faceChanged();
+}
+
+void TForm1::setStayOnTop(bool stayOnTop)
+{
+    setWindowFlagKeepingPlace(Qt::WindowStaysOnTopHint, stayOnTop);
+}
+
+// Changes a window flag of the shown window without hiding it or letting it
+// jump: the window system is told directly, and the widget learns the new
+// flags without recreating its window.
+void TForm1::setWindowFlagKeepingPlace(Qt::WindowType flag, bool on)
+{
+    if (windowFlags().testFlag(flag) == on)
+        return;
+    QWindow *window = windowHandle();
+    if (!isVisible() || !window) {
+        setWindowFlag(flag, on);
+        return;
+    }
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(flag, on);
+    overrideWindowFlags(flags);
+    window->setFlags(flags);
+}
+
+void TForm1::setShadowEnabled(bool enabled)
+{
+    face_.content.ShadowEffect1.enabled = enabled;
+    faceChanged();
+}
+
+void TForm1::setPlateOpacity(double opacity)
+{
+    face_.Rectangle1.opacity = std::clamp(opacity, 0.0, 1.0);
+    faceChanged();
+}
+
+void TForm1::SetMenuClick()
+{
+    if (openSettingsDialog)
+        openSettingsDialog();
+}
+
+void TForm1::ReSizeClick()
+{
+    ReSize->setChecked(!ReSize->isChecked());
+}
+
+void TForm1::WhiteCharClick()
+{
+    WhiteChar->setChecked(!WhiteChar->isChecked());
+    FontColor = WhiteChar->isChecked() ? colors::White : colors::Black;
+    ApplyFontColor();
+}
+
+void TForm1::BoldClick()
+{
+    Bold->setChecked(!Bold->isChecked());
+    if (Bold->isChecked())
+        SetBold();
+    else
+        SetNormal();
+}
+
+void TForm1::ShadowClick()
+{
+    Shadow->setChecked(!Shadow->isChecked());
+    setShadowEnabled(Shadow->isChecked());
+}
+
+void TForm1::TopStayClick()
+{
+    TopStay->setChecked(!TopStay->isChecked());
+    setStayOnTop(TopStay->isChecked());
+}
+
+void TForm1::SaveClick()
+{
+    SaveSettings();
+}
 
 void TForm1::ExitClick()
 {
@@ -186,10 +448,10 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // Refuse first: a failure while closing must leave the widget open.
+    // Refuse first: an error while saving leaves the widget open and ticking.
     event->ignore();
-    if (!FormCloseQuery())
-        return;
+    if (!closeAllowed_)
+        FormCloseQuery();
     event->accept();
     QCoreApplication::quit();
 }
@@ -202,24 +464,80 @@ void TForm1::resizeEvent(QResizeEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ScaledLayout1 && event->type() == QEvent::MouseButtonPress) {
-        ScaledLayout1MouseDown(static_cast<QMouseEvent *>(event)->button());
+    if (watched != ScaledLayout1)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        ScaledLayout1MouseDown(mouse->button(),
+                               ScaledLayout1->mapTo(this, mouse->position().toPoint()));
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    case QEvent::MouseMove:
+        pointerMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease:
+        pointerReleased();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
-void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button)
+void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint windowPosition)
 {
     const QPoint pointer = QCursor::pos();
     if (button == Qt::RightButton) {
-        PopupMenu1->exec(pointer);
+        QList<QRect> workAreas;
+        for (const QScreen *screen : QGuiApplication::screens())
+            workAreas << screen->availableGeometry();
+        PopupMenu1->exec(MenuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
         return;
     }
-    if (button == Qt::LeftButton || button == Qt::MiddleButton) {
-        if (QWindow *window = windowHandle())
-            window->startSystemMove();
+    if (button != Qt::LeftButton && button != Qt::MiddleButton)
+        return;
+
+    // The window system's own move and resize work everywhere, Wayland
+    // included; where it offers none, the pointer is tracked here.
+    QWindow *window = windowHandle();
+    if (ReSize->isChecked()) {
+        if (window && window->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
+            return;
+        pointerState_ = PointerState::Resizing;
+        lastPointer_ = pointer;
+        ScaledLayout1->setCursor(Qt::SizeFDiagCursor);
+    } else {
+        if (window && window->startSystemMove())
+            return;
+        pointerState_ = PointerState::Dragging;
+        pressPosition_ = windowPosition;
     }
+}
+
+void TForm1::pointerMoved(QPoint globalPosition)
+{
+    switch (pointerState_) {
+    case PointerState::Dragging:
+        // The point of the press stays under the pointer.
+        move(pos() + (mapFromGlobal(globalPosition) - pressPosition_));
+        break;
+    case PointerState::Resizing: {
+        // The bottom-right corner follows the pointer's movement.
+        const QPoint movement = globalPosition - lastPointer_;
+        lastPointer_ = globalPosition;
+        resize(std::max(1, width() + movement.x()), std::max(1, height() + movement.y()));
+        break;
+    }
+    case PointerState::Idle:
+        break;
+    }
+}
+
+void TForm1::pointerReleased()
+{
+    if (pointerState_ == PointerState::Resizing)
+        ScaledLayout1->unsetCursor();
+    pointerState_ = PointerState::Idle;
 }
 
 std::string DefaultHomePath()
@@ -231,6 +549,23 @@ std::string DefaultHomePath()
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Perchlet";
     QDir().mkpath(configFolder);
     return configFolder.toStdString() + "/";
+}
+
+QPoint MenuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas)
+{
+    for (const QRect &area : workAreas) {
+        if (!area.contains(pointer))
+            continue;
+        QPoint position = pointer;
+        const int bottomOverflow = position.y() + menuSize.height() - 1 - area.bottom();
+        if (bottomOverflow > 0)
+            position.ry() = std::max(area.top(), position.y() - bottomOverflow);
+        const int rightOverflow = position.x() + menuSize.width() - 1 - area.right();
+        if (rightOverflow > 0)
+            position.rx() = std::max(area.left(), position.x() - rightOverflow);
+        return position;
+    }
+    return pointer;
 }
 
 } // namespace perchlet

@@ -2,14 +2,17 @@
 
 // TForm1, the widget: a frameless translucent window that paints the face
 // model, refreshes it on every tick of Timer1 and is driven from the context
-// menu PopupMenu1.
+// menu PopupMenu1 and the pointer.
 
 #include "Face.h"
 #include "FacePainter.h"
+#include "ListFile.h"
 #include "Platform.h"
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -27,14 +30,21 @@ public:
     explicit TForm1(Platform &platform, std::string homePath = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
+    Platform &platform() { return platform_; }
     Face &face() { return face_; }
     const Face &face() const { return face_; }
     FacePainter &facePainter() { return painter_; }
+    const QImage &picture() const { return picture_; }
 
     // Life cycle.
     void FormCreate();
     void FormShow();
-    bool FormCloseQuery();
+    // Saves the settings; the close goes ahead only when that succeeded.
+    void FormCloseQuery();
+
+    // Settings file.
+    void LoadSettings();
+    void SaveSettings();
 
     // Refresh cycle.
     void Timer1Timer();
@@ -47,12 +57,42 @@ public:
     void setTimerInterval(int milliseconds);
     int timerInterval() const { return timerInterval_; }
 
-    // Menu actions.
+    // Appearance.
+    void SetBold();
+    void SetNormal();
+    void ApplyFontColor();
+    void ApplyBackground();
+    void setStayOnTop(bool stayOnTop);
+    void setShadowEnabled(bool enabled);
+    void setPlateOpacity(double opacity);
+    double plateOpacity() const { return face_.Rectangle1.opacity; }
+
+    // Menu actions. Each toggle inverts its mark, then acts on the new state.
+    void SetMenuClick();
+    void ReSizeClick();
+    void WhiteCharClick();
+    void BoldClick();
+    void ShadowClick();
+    void TopStayClick();
     void SaveClick();
     void ExitClick();
 
+    // Opens the settings dialog; set by the application once the dialog exists.
+    std::function<void()> openSettingsDialog;
+
+    // Widget state beside the controls.
     std::string HomePath;
+    Argb FontColor = colors::Black;
+    Argb BC0 = 0xFFDCDCDC;
+    Argb BC1 = 0xFFDCDCDC;
+    bool isGradient = false;
+    int Direction = 0;
+    bool isGazou = false;
+    std::string GazouFile;
+    bool isShowTask = true;
     std::string DriveStr = "/";
+    std::string clShadow = "FF000000";
+    std::unique_ptr<DayList> Day2;
 
     QTimer *Timer1 = nullptr;
     QWidget *ScaledLayout1 = nullptr;
@@ -75,9 +115,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    enum class PointerState { Idle, Dragging, Resizing };
+
     void buildMenu();
-    void ScaledLayout1MouseDown(Qt::MouseButton button);
+    void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint windowPosition);
+    void pointerMoved(QPoint globalPosition);
+    void pointerReleased();
+    void placeOnScreen();
     void faceChanged();
+    void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
 
     Platform &platform_;
     Face face_;
@@ -85,10 +131,20 @@ private:
     QImage picture_;
     int timerInterval_ = 1000;
     bool shownOnce_ = false;
+    bool closeAllowed_ = false;
+
+    PointerState pointerState_ = PointerState::Idle;
+    QPoint pressPosition_; // drag: the press in window coordinates
+    QPoint lastPointer_;   // resize: the pointer at the previous movement
 };
 
 // The folder of the program's files: the executable's own folder when it is
 // writable, otherwise the per-user configuration folder (~/.config/Perchlet/).
 std::string DefaultHomePath();
+
+// Where the context menu opens for a pointer position: its top-left corner at
+// the pointer, kept inside the work area that holds the pointer; a pointer in
+// no work area places it unadjusted.
+QPoint MenuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas);
 
 } // namespace perchlet

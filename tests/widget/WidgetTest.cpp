@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "FakePlatform.h"
 #include "Unit1.h"
+#include "WidgetTestSupport.h"
+#include "uTotalCpuUsagePct.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -14,54 +16,7 @@
 
 using namespace perchlet;
 
-namespace {
-
-// The widget as it shows on screen, over a fully transparent background.
-QImage renderWidget(TForm1 &form)
-{
-    QImage image(form.size(), QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    form.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
-bool near(int actual, int expected, int tolerance = 2)
-{
-    return std::abs(actual - expected) <= tolerance;
-}
-
-bool isColor(QRgb pixel, QRgb expected, int tolerance = 2)
-{
-    return near(qRed(pixel), qRed(expected), tolerance) &&
-           near(qGreen(pixel), qGreen(expected), tolerance) &&
-           near(qBlue(pixel), qBlue(expected), tolerance) &&
-           near(qAlpha(pixel), qAlpha(expected), tolerance);
-}
-
-// Closes every modal box that opens, noting its title and text.
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser()
-    {
-        timer_.setInterval(20);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                titles << box->windowTitle();
-                texts << box->text();
-                box->accept();
-            }
-        });
-        timer_.start();
-    }
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer timer_;
-};
-
-} // namespace
+using namespace perchlet::testing;
 
 class WidgetTest : public QObject
 {
@@ -74,6 +29,8 @@ private:
     }
 
     QTemporaryDir home_;
+    FakePlatform cpuPlatform_;
+    CpuUsageModule cpuUsage_{cpuPlatform_};
 
 private slots:
     void windowIsFramelessTranslucentAndNamed()

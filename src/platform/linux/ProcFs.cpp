@@ -170,6 +170,8 @@ std::uint64_t ticksToUnits(std::uint64_t ticks, std::uint64_t ticksPerSecond)
 {
     // Whole seconds and the remaining ticks apart, so that the product cannot
     // overflow before the division.
+    if (ticksPerSecond == 0)
+        return 0;
     const std::uint64_t seconds = ticks / ticksPerSecond;
     const std::uint64_t remainder = ticks % ticksPerSecond;
     return seconds * unitsPerSecond + remainder * unitsPerSecond / ticksPerSecond;
@@ -179,6 +181,8 @@ std::optional<ProcessTimes> parseProcessStat(std::string_view text, std::uint64_
 {
     // "pid (comm) state ...": the command name may itself hold ") ", so it ends
     // at the last ')' of the line; every later field is a letter or a number.
+    if (text.empty())
+        return std::nullopt;
     const auto *open = static_cast<const char *>(std::memchr(text.data(), '(', text.size()));
     const auto *close = static_cast<const char *>(::memrchr(text.data(), ')', text.size()));
     if (!open || !close || close < open)

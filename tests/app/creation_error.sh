@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The real program started beside a settings file with an empty text colour:
+# the error box "アプリケーションエラー" appears, the widget never does, the
+# program ends with exit code 1 once the box is closed, and the settings file
+# is left byte for byte as it was.
+set -euo pipefail
+program=$1
+
+work=$(mktemp -d)
+display=:$((200 + RANDOM % 500))
+cleanup() {
+    [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
+    [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+cp "$program" "$work/perchlet"
+printf '[Form]\r\nTop=50\r\nLeft=60\r\n[Font]\r\nColor=\r\n' > "$work/Perchlet.ini"
+cp "$work/Perchlet.ini" "$work/expected.ini"
+
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+unset QT_QPA_PLATFORM
+"$work/perchlet" &
+pid=$!
+
+box=$(timeout 20 xdotool search --sync --onlyvisible --name "アプリケーションエラー" | head -n 1)
+[[ -n "$box" ]] || { echo "FAIL: no error box"; exit 1; }
+if xdotool search --onlyvisible --name '^Perchlet$' >/dev/null 2>&1; then
+    echo "FAIL: the widget appeared"
+    exit 1
+fi
+xdotool windowfocus --sync "$box"
+xdotool key --clearmodifiers Return
+
+status=0
+timeout 20 tail --pid="$pid" -f /dev/null || { echo "FAIL: the program did not end"; exit 1; }
+wait "$pid" || status=$?
+pid=
+[[ $status -eq 1 ]] || { echo "FAIL: exit code $status, expected 1"; exit 1; }
+cmp -s "$work/Perchlet.ini" "$work/expected.ini" || { echo "FAIL: settings file changed"; exit 1; }
+echo "creation error: exit code 1, widget never shown, settings file unchanged"

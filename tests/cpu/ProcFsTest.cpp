@@ -1,0 +1,167 @@
+#include "ProcFs.h"
+
+#include <gtest/gtest.h>
+
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace perchlet::procfs {
+namespace {
+
+// A /proc/PID/stat line whose field n (from 3 on) holds n, after the given
+// pid and command name; fields beyond lastField are left out.
+std::string statLine(const std::string &command, int lastField = 52)
+{
+    std::string line = "1234 (" + command + ")";
+    for (int field = 3; field <= lastField; ++field)
+        line += field == 3 ? std::string(" S") : " " + std::to_string(field);
+    return line + "\n";
+}
+
+TEST(ProcFsParse, ReadsProcessTimesPastAnyCommandName)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::optional<ProcessTimes> times; // creation, kernel, user
+    };
+    // utime is field 14, stime 15 and starttime 22; 100 ticks per second.
+    const ProcessTimes expected{22 * 100'000, 15 * 100'000, 14 * 100'000};
+    const std::vector<Case> cases{
+        {"plain name", statLine("bash"), expected},
+        {"name with spaces", statLine("Web Content"), expected},
+        {"name with ') ' and '('", statLine("a) 1 2 (b) c"), expected},
+        {"empty name", statLine(""), expected},
+        {"line cut after starttime", statLine("x", 22), expected},
+        {"line cut before starttime", statLine("x", 21), std::nullopt},
+        {"no parentheses", "1234 bash S 1 2 3", std::nullopt},
+        {"utime not a number", "1 (x) S 4 5 6 7 8 9 10 11 12 13 -14 15 16 17 18 19 20 21 22",
+         std::nullopt},
+        {"empty text", "", std::nullopt},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::optional<ProcessTimes> times = parseProcessStat(row.text, 100);
+        ASSERT_EQ(times.has_value(), row.times.has_value());
+        if (times) {
+            EXPECT_EQ(times->creation, row.times->creation);
+            EXPECT_EQ(times->kernel, row.times->kernel);
+            EXPECT_EQ(times->user, row.times->user);
+        }
+    }
+}
+
+TEST(ProcFsParse, ReadsSystemTimesFromTheCpuLine)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::optional<SystemTimes> times; // kernel, user
+    };
+    const std::vector<Case> cases{
+        // user nice system idle iowait irq softirq steal guest guest_nice
+        {"all fields", "cpu  2500 7 1701 66828 264 3 180 9 11 13\ncpu0 1 2 3 4\n",
+         SystemTimes{(1701 + 66828 + 264 + 3 + 180 + 9) * 100'000ull, (2500 + 7) * 100'000ull}},
+        {"old kernel with four fields", "cpu  10 20 30 40\n",
+         SystemTimes{(30 + 40) * 100'000ull, (10 + 20) * 100'000ull}},
+        {"per-processor line first", "cpu0 1 2 3 4\n", std::nullopt},
+        {"too few fields", "cpu  10 20 30\n", std::nullopt},
+        {"not a number", "cpu  10 x 30 40\n", std::nullopt},
+        {"line cut off", "cpu  10 20 30 4", std::nullopt},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::optional<SystemTimes> times = parseSystemStat(row.text, 100);
+        ASSERT_EQ(times.has_value(), row.times.has_value());
+        if (times) {
+            EXPECT_EQ(times->kernel, row.times->kernel);
+            EXPECT_EQ(times->user, row.times->user);
+        }
+    }
+}
+
+TEST(ProcFsParse, ConvertsTicksExactlyWithoutOverflow)
+{
+    struct Case
+    {
+        const char *name;
+        std::uint64_t ticks;
+        std::uint64_t ticksPerSecond;
+        std::uint64_t units;
+    };
+    const std::vector<Case> cases{
+        {"100 per second", 12345, 100, 1'234'500'000},
+        {"rate that does not divide 10^7", 10, 3, 33'333'333},
+        {"product beyond 64 bits", 10'000'000'000'000, 100, 1'000'000'000'000'000'000},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ticksToUnits(row.ticks, row.ticksPerSecond), row.units);
+    }
+}
+
+std::uint64_t processorTime(const ProcessTimes &times)
+{
+    return times.kernel + times.user;
+}
+
+// Keeps the processor busy for the given share of a second of this process's
+// own processor time.
+void burnProcessorTime(long nanoseconds)
+{
+    timespec start{}, now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    volatile std::uint64_t sink = 0;
+    do {
+        for (int step = 0; step < 10000; ++step)
+            sink = sink + static_cast<std::uint64_t>(step);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    } while ((now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec) <
+             nanoseconds);
+}
+
+TEST(ProcFs, ListsThisProcessAndReadsItsGrowingTimes)
+{
+    const std::optional<std::vector<std::uint32_t>> ids = processIds();
+    ASSERT_TRUE(ids);
+    const auto self = static_cast<std::uint32_t>(getpid());
+    EXPECT_NE(std::find(ids->begin(), ids->end(), self), ids->end());
+
+    const std::unique_ptr<ProcessHandle> before = openProcess(self);
+    ASSERT_TRUE(before);
+    const std::optional<ProcessTimes> timesBefore = before->times();
+    ASSERT_TRUE(timesBefore);
+    EXPECT_EQ(before->times()->kernel, timesBefore->kernel) << "one reading per handle";
+
+    burnProcessorTime(100'000'000);
+    const std::optional<ProcessTimes> timesAfter = openProcess(self)->times();
+    ASSERT_TRUE(timesAfter);
+    EXPECT_GE(processorTime(*timesAfter), processorTime(*timesBefore) + 500'000);
+    EXPECT_EQ(timesAfter->creation, timesBefore->creation);
+    EXPECT_GT(timesAfter->creation, 0u);
+}
+
+TEST(ProcFs, SystemTimesGrow)
+{
+    const std::optional<SystemTimes> before = systemTimes();
+    ASSERT_TRUE(before);
+    burnProcessorTime(100'000'000);
+    const std::optional<SystemTimes> after = systemTimes();
+    ASSERT_TRUE(after);
+    EXPECT_GE(after->kernel + after->user, before->kernel + before->user + 500'000);
+}
+
+TEST(ProcFs, IdZeroAndMissingProcessesCannotBeOpened)
+{
+    EXPECT_FALSE(openProcess(0));
+    EXPECT_FALSE(openProcess(std::numeric_limits<std::uint32_t>::max()));
+}
+
+} // namespace
+} // namespace perchlet::procfs

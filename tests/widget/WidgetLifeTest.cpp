@@ -1,0 +1,275 @@
+// The widget's life with its files: settings loaded at creation and saved on
+// Save and close, today's special day, and the readouts creation fills.
+
+#include "Application.h"
+#include "FakePlatform.h"
+#include "Settings.h"
+#include "Unit1.h"
+#include "WidgetTestSupport.h"
+#include "uTotalCpuUsagePct.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using namespace perchlet;
+using namespace perchlet::testing;
+
+class WidgetLifeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    FakePlatform platform_;
+    FakePlatform cpuPlatform_;
+    CpuUsageModule cpuUsage_{cpuPlatform_};
+
+    QString path(const QString &name) const { return home_->filePath(name); }
+    std::unique_ptr<TForm1> makeForm()
+    {
+        return std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+    }
+    QPoint centredPosition(QSize size) const
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        return area.center() - QPoint(size.width() / 2, size.height() / 2);
+    }
+
+private slots:
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        platform_ = FakePlatform();
+        platform_.setLocalTime({2021, 1, 1, 9, 0, 0, 0, 5});
+    }
+
+    void firstStartUsesTheDefaults()
+    {
+        auto form = makeForm();
+        form->show();
+        QCOMPARE(form->pos(), QPoint(230, 10));
+        QCOMPARE(form->size(), QSize(200, 240));
+        QCOMPARE(form->plateOpacity(), 0.5);
+        QCOMPARE(form->timerInterval(), 1000);
+        QVERIFY(!form->TopStay->isChecked());
+        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!form->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(form->face().content.ShadowEffect1.enabled);
+        QCOMPARE(form->face().content.ShadowEffect1.color, colors::Black);
+        QCOMPARE(form->face().content.Label1.color, colors::Black);
+        QCOMPARE(form->DriveStr, std::string("/"));
+        QVERIFY(!QFile::exists(path("Perchlet.ini")));
+    }
+
+    void standsAtTheStoredPlaceWithStoredOpacityAndInterval()
+    {
+        writeFile(path("Perchlet.ini"),
+                  "[Form]\r\nTop=120\r\nLeft=150\r\nHeight=300\r\nWidth=260\r\n"
+                  "Opacity=0.800000011920929\r\n[Timer]\r\nInterval=3000\r\n");
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->pos(), QPoint(150, 120));
+        QCOMPARE(form->size(), QSize(260, 300));
+        QCOMPARE(static_cast<float>(form->plateOpacity()), 0.8f);
+        QCOMPARE(form->Timer1->interval(), 3000);
+        QVERIFY(form->Timer1->isActive());
+        // The plate really shows the stored opacity: 0.8 of 255.
+        const QImage image = renderWidget(*form);
+        QVERIFY2(near(qAlpha(image.pixel(5, 150)), 204, 2),
+                 qPrintable(describe(image.pixel(5, 150))));
+    }
+
+    void placementIsCentredAtZeroZeroAndOnNoScreen_data()
+    {
+        QTest::addColumn<QByteArray>("position");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("left 0, top 0") << QByteArray("Top=0\nLeft=0\n") << true;
+        QTest::newRow("on no screen") << QByteArray("Top=-5000\nLeft=-5000\n") << true;
+        QTest::newRow("top 0, left 100") << QByteArray("Top=0\nLeft=100\n") << false;
+        QTest::newRow("partly off screen") << QByteArray("Top=-20\nLeft=-30\n") << false;
+    }
+
+    void placementIsCentredAtZeroZeroAndOnNoScreen()
+    {
+        QFETCH(QByteArray, position);
+        QFETCH(bool, centred);
+        writeFile(path("Perchlet.ini"), "[Form]\n" + position);
+        auto form = makeForm();
+        const QPoint stored = form->pos();
+        form->show();
+        QCOMPARE(form->pos(), centred ? centredPosition(form->size()) : stored);
+    }
+
+    void marksColoursAndDriveComeFromTheFile()
+    {
+        writeFile(path("Perchlet.ini"),
+                  "[form]\ntoplevel=2\nTaskBar=0\n[Font]\nWhite=1\nBold=1\n"
+                  "Color=ff00ff00\n[Effect]\nShadow=0\n[Color]\nShadow=80FF0000\n"
+                  "[Drive]\nletter=/home\n");
+        auto form = makeForm();
+        QVERIFY(form->TopStay->isChecked());
+        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->windowFlags().testFlag(Qt::Tool)); // no taskbar entry
+        QVERIFY(form->WhiteChar->isChecked());
+        QVERIFY(form->Bold->isChecked());
+        const FaceContent &face = form->face().content;
+        for (const FaceText *text : {&face.Text1, &face.Label1, &face.Label2, &face.Label3,
+                                     &face.Label4, &face.Label5, &face.Label6}) {
+            QVERIFY(text->bold);
+            QCOMPARE(text->color, Argb(0xFF00FF00));
+        }
+        QVERIFY(!face.ShadowEffect1.enabled);
+        QCOMPARE(face.ShadowEffect1.color, Argb(0x80FF0000));
+        QCOMPARE(form->DriveStr, std::string("/home"));
+
+        form->SaveClick();
+        const QByteArray saved = readFile(path("Perchlet.ini"));
+        QVERIFY(saved.contains("Color=FF00FF00"));
+        QVERIFY(saved.contains("Shadow=80FF0000"));
+        QVERIFY(saved.contains("toplevel=1"));
+    }
+
+    void firstSaveWritesTheTwentyKeysInSevenSections()
+    {
+        auto form = makeForm();
+        form->show();
+        form->SaveClick();
+        QStringList lines =
+            QString::fromUtf8(readFile(path("Perchlet.ini"))).split('\n', Qt::SkipEmptyParts);
+        QStringList names;
+        for (const QString &line : lines)
+            names << line.section('=', 0, 0);
+        QCOMPARE(names, QStringList({"[Form]",    "Top",     "Left",      "Height",  "Width",
+                                     "TopLevel",  "Opacity", "TaskBar",   "[Font]",  "White",
+                                     "Bold",      "Color",   "[Effect]",  "Shadow",  "[Color]",
+                                     "Shadow",    "[Back]",  "Color1",    "Color2",  "Gradient",
+                                     "Direction", "Gazou",   "GazouFile", "[Timer]", "Interval",
+                                     "[Drive]",   "letter"}));
+        QVERIFY(lines.contains("GazouFile="));
+        QVERIFY(lines.contains("Opacity=0.5"));
+        // Save leaves the widget running with its event list.
+        QVERIFY(form->isVisible());
+        QVERIFY(form->Day2);
+    }
+
+    void negativeEdgesMoveToZeroWhenSaved()
+    {
+        auto form = makeForm();
+        form->show();
+        form->move(-50, 40);
+        form->SaveClick();
+        QCOMPARE(form->pos(), QPoint(0, 40));
+        const QByteArray saved = readFile(path("Perchlet.ini"));
+        QVERIFY(saved.contains("\nTop=40\n"));
+        QVERIFY(saved.contains("\nLeft=0\n"));
+    }
+
+    void badColourStopsCreationAndLeavesTheFile()
+    {
+        const QByteArray content = "[Font]\r\nColor=\r\n[Form]\r\nTop=77\r\n";
+        writeFile(path("Perchlet.ini"), content);
+        try {
+            auto form = makeForm();
+            QFAIL("creation went on past a bad colour");
+        } catch (const ConversionError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QString("'$' は整数ではありません"));
+        }
+        QCOMPARE(readFile(path("Perchlet.ini")), content);
+    }
+
+    void badShadowColourStopsCreation()
+    {
+        writeFile(path("Perchlet.ini"), "[Color]\nShadow=XYZ\n");
+        QVERIFY_THROWS_EXCEPTION(ConversionError, makeForm());
+    }
+
+    void closingSavesTheSettings()
+    {
+        auto form = makeForm();
+        form->show();
+        form->move(300, 200);
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->Day2); // released once the close went ahead
+        const QByteArray saved = readFile(path("Perchlet.ini"));
+        QVERIFY(saved.contains("\nTop=200\n"));
+        QVERIFY(saved.contains("\nLeft=300\n"));
+    }
+
+    void failedSaveWhileClosingKeepsTheWidgetOpenAndTicking()
+    {
+        auto form = makeForm();
+        form->show();
+        form->setTimerInterval(20);
+        QVERIFY(QDir(home_->path()).mkdir("Perchlet.ini")); // cannot be replaced by a file
+        BoxCloser closer;
+        form->close();
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.front(), path("Perchlet.ini") + " に書き込めません");
+        QVERIFY(form->isVisible());
+        QVERIFY(form->Day2); // still usable
+        const int readings = platform_.clockReadings();
+        QTRY_VERIFY(platform_.clockReadings() >= readings + 6);
+    }
+
+    void creationFillsMemoryAndCpuAndTheFirstTickTheDrive()
+    {
+        platform_.setMemoryStatus(MemoryStatus{17079283712, 9431998464});
+        platform_.setDrive("/", {100000000000, 255999995904});
+        auto form = makeForm();
+        const FaceContent &face = form->face().content;
+        QCOMPARE(QString::fromStdString(face.Label3.text),
+                 QString("物理メモリ 44 %   7.12 / 15.91 GB"));
+        QVERIFY(QString::fromStdString(face.Label4.text).startsWith("CPU使用率 "));
+        QCOMPARE(QString::fromStdString(face.Label5.text), QString("Label5"));
+        QCOMPARE(face.ProgressBar3.value(), 0);
+        form->Timer1Timer();
+        QCOMPARE(QString::fromStdString(face.Label5.text),
+                 QString("/ : Free: 93.1 GB  (238 GB)  61%"));
+        QCOMPARE(face.ProgressBar3.value(), 61);
+    }
+
+    void noTickWhenTheStoredIntervalIsZero()
+    {
+        writeFile(path("Perchlet.ini"), "[Timer]\nInterval=0\n");
+        auto form = makeForm();
+        QVERIFY(!form->Timer1->isActive());
+        QTest::qWait(50);
+        QCOMPARE(QString::fromStdString(form->face().content.Label5.text), QString("Label5"));
+    }
+
+    void showsTodaysHolidayAndEvent()
+    {
+        // A Shift_JIS holiday list as the Cabinet Office publishes it, and an
+        // event list in UTF-8 with byte-order mark.
+        QFile::copy(QString(PERCHLET_SOURCE_DIR "/tests/specialdays/fixtures/syukujitsu-sjis.csv"),
+                    path("PerchletDay1.csv"));
+        writeFile(path("PerchletDay2.csv"), "\xEF\xBB\xBF"
+                                            "2021/1/15,ほかの日\r\n2021/1/1,初詣\r\n");
+        auto form = makeForm();
+        QCOMPARE(QString::fromStdString(form->face().content.Label6.text), QString("元日-初詣"));
+        QCOMPARE(form->Day2->lines.size(), std::size_t(2));
+    }
+
+    void unreadableEventListStopsCreation()
+    {
+        QVERIFY(QDir(home_->path()).mkdir("PerchletDay2.csv"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, makeForm());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application application(argc, argv);
+    WidgetLifeTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WidgetLifeTest.moc"

@@ -1,0 +1,85 @@
+#pragma once
+
+// Helpers for the widget's GUI tests: rendering the real widget into pixels,
+// comparing colours, and closing the message boxes that open meanwhile.
+
+#include "FakePlatform.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdlib>
+
+namespace perchlet::testing {
+
+// The widget as it shows on screen, over a fully transparent background.
+inline QImage renderWidget(TForm1 &form)
+{
+    QImage image(form.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    form.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+inline bool near(int actual, int expected, int tolerance)
+{
+    return std::abs(actual - expected) <= tolerance;
+}
+
+inline bool isColor(QRgb pixel, QRgb expected, int tolerance = 2)
+{
+    return near(qRed(pixel), qRed(expected), tolerance) &&
+           near(qGreen(pixel), qGreen(expected), tolerance) &&
+           near(qBlue(pixel), qBlue(expected), tolerance) &&
+           near(qAlpha(pixel), qAlpha(expected), tolerance);
+}
+
+inline QString describe(QRgb pixel)
+{
+    return QString("rgba(%1, %2, %3, %4)")
+        .arg(qRed(pixel))
+        .arg(qGreen(pixel))
+        .arg(qBlue(pixel))
+        .arg(qAlpha(pixel));
+}
+
+// Closes every modal message box that opens, noting its title and text.
+class BoxCloser
+{
+public:
+    BoxCloser()
+    {
+        timer_.setInterval(20);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                titles << box->windowTitle();
+                texts << box->text();
+                box->accept();
+            }
+        });
+        timer_.start();
+    }
+    QStringList titles;
+    QStringList texts;
+
+private:
+    QTimer timer_;
+};
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace perchlet::testing
