@@ -219,11 +219,12 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
         painter.fillPath(shape, toColor(fill.color));
         break;
     case FillKind::Gradient: {
-        const auto at = [&](RelativePoint point) {
-            return QPointF(plateRect.left() + point.x * plateRect.width(),
-                           plateRect.top() + point.y * plateRect.height());
-        };
-        QLinearGradient gradient(at(fill.startPoint), at(fill.stopPoint));
+        // The points are relative to the plate, and so is the gradient's
+        // geometry: a diagonal one meets its middle colour at the other two
+        // corners whatever the plate's proportions.
+        QLinearGradient gradient(fill.startPoint.x, fill.startPoint.y, fill.stopPoint.x,
+                                 fill.stopPoint.y);
+        gradient.setCoordinateMode(QGradient::ObjectMode);
         gradient.setColorAt(0, toColor(fill.gradientStart));
         gradient.setColorAt(1, toColor(fill.gradientStop));
         painter.fillPath(shape, gradient);

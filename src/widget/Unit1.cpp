@@ -469,8 +469,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        ScaledLayout1MouseDown(mouse->button(),
-                               ScaledLayout1->mapTo(this, mouse->position().toPoint()));
+        ScaledLayout1MouseDown(mouse->button(), mouse->globalPosition().toPoint());
         return true;
     }
     case QEvent::MouseMove:
@@ -484,9 +483,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint windowPosition)
+void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
 {
-    const QPoint pointer = QCursor::pos();
     if (button == Qt::RightButton) {
         QList<QRect> workAreas;
         for (const QScreen *screen : QGuiApplication::screens())
@@ -510,7 +508,7 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint windowPositio
         if (window && window->startSystemMove())
             return;
         pointerState_ = PointerState::Dragging;
-        pressPosition_ = windowPosition;
+        pressPosition_ = mapFromGlobal(pointer);
     }
 }
 

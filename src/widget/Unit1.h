@@ -118,7 +118,7 @@ private:
     enum class PointerState { Idle, Dragging, Resizing };
 
     void buildMenu();
-    void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint windowPosition);
+    void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer);
     void pointerMoved(QPoint globalPosition);
     void pointerReleased();
     void placeOnScreen();

@@ -1,0 +1,317 @@
+// Pointer presses on the face and the context menu, driven with real events:
+// the menu opens only from the content area, its toggles change their marks
+// and the face, and a drag or a resize follows the pointer.
+
+#include "Application.h"
+#include "FakePlatform.h"
+#include "Unit1.h"
+#include "WidgetTestSupport.h"
+#include "uTotalCpuUsagePct.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+using namespace perchlet;
+using namespace perchlet::testing;
+
+namespace {
+
+// Sends a mouse event to the content area at a global position.
+void sendMouse(TForm1 &form, QEvent::Type type, Qt::MouseButton button, QPoint global)
+{
+    QWidget *target = form.ScaledLayout1;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, target->mapFromGlobal(global), target->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Runs action once the menu is open; the menu itself blocks the press.
+void whenMenuOpens(QMenu *menu, std::function<void()> action)
+{
+    auto *timer = new QTimer(menu);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, action] {
+        if (!menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+void clickItem(QMenu *menu, QAction *action)
+{
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+}
+
+} // namespace
+
+class PointerMenuTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    FakePlatform platform_;
+    FakePlatform cpuPlatform_;
+    CpuUsageModule cpuUsage_{cpuPlatform_};
+
+    std::unique_ptr<TForm1> makeShownForm()
+    {
+        auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+        form->show();
+        form->move(100, 100);
+        return form;
+    }
+
+    // Opens the menu with a right press on the content and picks an item,
+    // opening the quick settings first when the item lives there.
+    void pick(TForm1 &form, QAction *action)
+    {
+        const bool inSubmenu = form.MenuItem2->actions().contains(action);
+        whenMenuOpens(form.PopupMenu1, [&form, action, inSubmenu] {
+            if (!inSubmenu) {
+                clickItem(form.PopupMenu1, action);
+                return;
+            }
+            clickItem(form.PopupMenu1, form.MenuItem2->menuAction());
+            whenMenuOpens(form.MenuItem2, [&form, action] { clickItem(form.MenuItem2, action); });
+        });
+        sendMouse(form, QEvent::MouseButtonPress, Qt::RightButton,
+                  form.mapToGlobal(QPoint(60, 60)));
+    }
+
+private slots:
+    void init() { home_ = std::make_unique<QTemporaryDir>(); }
+
+    void rightPressOnTheContentOpensTheMenuAtThePointer()
+    {
+        auto form = makeShownForm();
+        QCursor::setPos(form->mapToGlobal(QPoint(60, 60)));
+        bool opened = false;
+        QPoint menuAt;
+        whenMenuOpens(form->PopupMenu1, [&] {
+            opened = true;
+            menuAt = form->PopupMenu1->pos();
+            form->PopupMenu1->close();
+        });
+        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QVERIFY(opened);
+        QCOMPARE(menuAt, QCursor::pos());
+    }
+
+    void pressOnTheRimOpensNothing()
+    {
+        auto form = makeShownForm();
+        bool opened = false;
+        whenMenuOpens(form->PopupMenu1, [&] {
+            opened = true;
+            form->PopupMenu1->close();
+        });
+        const QPoint before = form->pos();
+        QTest::mousePress(form.get(), Qt::RightButton, {}, QPoint(4, 120)); // the plate's rim
+        QTest::mousePress(form.get(), Qt::LeftButton, {}, QPoint(4, 120));
+        QTest::mouseMove(form.get(), QPoint(40, 160));
+        QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(40, 160));
+        QTest::qWait(50);
+        QVERIFY(!opened);
+        QCOMPARE(form->pos(), before);
+    }
+
+    void menuNearTheScreensCornerStaysInsideTheWorkArea()
+    {
+        auto form = makeShownForm();
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        form->move(area.right() - form->width() + 1, area.bottom() - form->height() + 1);
+        QCursor::setPos(form->mapToGlobal(QPoint(form->width() - 25, form->height() - 25)));
+        QRect menuGeometry;
+        whenMenuOpens(form->PopupMenu1, [&] {
+            menuGeometry = form->PopupMenu1->geometry();
+            form->PopupMenu1->close();
+        });
+        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {},
+                          form->ScaledLayout1->mapFromGlobal(QCursor::pos()));
+        QVERIFY(!menuGeometry.isEmpty());
+        QVERIFY2(area.contains(menuGeometry), qPrintable(QString("%1,%2 %3x%4")
+                                                             .arg(menuGeometry.x())
+                                                             .arg(menuGeometry.y())
+                                                             .arg(menuGeometry.width())
+                                                             .arg(menuGeometry.height())));
+    }
+
+    void menuPositionRule_data()
+    {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<QPoint>("expected");
+        // Work areas: 0,0 1000x700 and a second screen 1000,0 800x600; menu 200 x 300.
+        QTest::newRow("room enough") << QPoint(100, 100) << QPoint(100, 100);
+        QTest::newRow("bottom overflow") << QPoint(100, 600) << QPoint(100, 400);
+        QTest::newRow("right overflow") << QPoint(950, 100) << QPoint(800, 100);
+        QTest::newRow("both") << QPoint(990, 690) << QPoint(800, 400);
+        QTest::newRow("second screen") << QPoint(1700, 500) << QPoint(1600, 300);
+        QTest::newRow("outside every work area") << QPoint(500, 750) << QPoint(500, 750);
+    }
+
+    void menuPositionRule()
+    {
+        QFETCH(QPoint, pointer);
+        QFETCH(QPoint, expected);
+        const QList<QRect> areas{QRect(0, 0, 1000, 700), QRect(1000, 0, 800, 600)};
+        QCOMPARE(MenuPosition(pointer, QSize(200, 300), areas), expected);
+        // A menu taller than the work area stops at its top.
+        QCOMPARE(MenuPosition(QPoint(10, 500), QSize(100, 900), areas), QPoint(10, 0));
+    }
+
+    void togglesChangeTheirMarksAndTheFace()
+    {
+        auto form = makeShownForm();
+        const FaceContent &face = form->face().content;
+
+        pick(*form, form->Bold);
+        QVERIFY(form->Bold->isChecked());
+        QVERIFY(face.Label3.bold && face.Text1.bold);
+        pick(*form, form->Bold);
+        QVERIFY(!form->Bold->isChecked());
+        QVERIFY(!face.Label3.bold && !face.Text1.bold);
+
+        // White/black overrides a custom colour by the new mark.
+        form->FontColor = 0xFF123456;
+        form->ApplyFontColor();
+        pick(*form, form->WhiteChar);
+        QVERIFY(form->WhiteChar->isChecked());
+        QCOMPARE(face.Label1.color, colors::White);
+        pick(*form, form->WhiteChar);
+        QCOMPARE(face.Label1.color, colors::Black);
+
+        QVERIFY(face.ShadowEffect1.enabled);
+        pick(*form, form->Shadow);
+        QVERIFY(!form->Shadow->isChecked());
+        QVERIFY(!face.ShadowEffect1.enabled);
+
+        const QPoint place = form->pos();
+        pick(*form, form->TopStay);
+        QVERIFY(form->TopStay->isChecked());
+        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->pos(), place);
+        pick(*form, form->TopStay);
+        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        pick(*form, form->ReSize);
+        QVERIFY(form->ReSize->isChecked());
+    }
+
+    void saveWritesTheFileAndExitClosesAndWritesIt()
+    {
+        auto form = makeShownForm();
+        const QString file = home_->filePath("Perchlet.ini");
+        pick(*form, form->Save);
+        QVERIFY(readFile(file).contains("Left=100"));
+        QVERIFY(form->isVisible());
+
+        form->move(140, 120);
+        pick(*form, form->Exit);
+        QVERIFY(!form->isVisible());
+        QVERIFY(readFile(file).contains("Left=140"));
+    }
+
+    void timerKeepsTickingWhileTheMenuIsOpen()
+    {
+        auto form = makeShownForm();
+        form->setTimerInterval(20);
+        int ticksSeen = 0;
+        whenMenuOpens(form->PopupMenu1, [&] {
+            const int readings = platform_.clockReadings();
+            QTest::qWait(200);
+            ticksSeen = platform_.clockReadings() - readings;
+            form->PopupMenu1->close();
+        });
+        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QVERIFY2(ticksSeen >= 3, qPrintable(QString::number(ticksSeen)));
+    }
+
+    void dragKeepsThePressedPointUnderThePointer_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+
+    void dragKeepsThePressedPointUnderThePointer()
+    {
+        QFETCH(int, button);
+        auto form = makeShownForm();
+        const QSize size = form->size();
+        const QPoint press = form->mapToGlobal(QPoint(50, 60));
+        sendMouse(*form, QEvent::MouseButtonPress, Qt::MouseButton(button), press);
+        sendMouse(*form, QEvent::MouseMove, Qt::MouseButton(button), press + QPoint(30, 40));
+        QCOMPARE(form->pos(), QPoint(130, 140));
+        sendMouse(*form, QEvent::MouseMove, Qt::MouseButton(button), press + QPoint(-20, 5));
+        QCOMPARE(form->pos(), QPoint(80, 105));
+        QCOMPARE(form->mapFromGlobal(press + QPoint(-20, 5)), QPoint(50, 60));
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::MouseButton(button),
+                  press + QPoint(-20, 5));
+        sendMouse(*form, QEvent::MouseMove, Qt::NoButton, press + QPoint(100, 100));
+        QCOMPARE(form->pos(), QPoint(80, 105));
+        QCOMPARE(form->size(), size);
+    }
+
+    void resizeModeMovesTheBottomRightCornerAndNeverDrags()
+    {
+        auto form = makeShownForm();
+        form->ReSizeClick();
+        QVERIFY(form->ReSize->isChecked());
+        const QPoint place = form->pos();
+        const QSize size = form->size();
+        const QPoint press = form->mapToGlobal(QPoint(150, 200));
+        sendMouse(*form, QEvent::MouseButtonPress, Qt::LeftButton, press);
+        QCOMPARE(form->ScaledLayout1->cursor().shape(), Qt::SizeFDiagCursor);
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(15, 25));
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
+        QCOMPARE(form->size(), size + QSize(5, 40));
+        QCOMPARE(form->pos(), place);
+        // No lower bound beyond one pixel.
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press - QPoint(1000, 1000));
+        QCOMPARE(form->size(), QSize(1, 1));
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);
+        QCOMPARE(form->ScaledLayout1->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form->pos(), place);
+    }
+
+    void rightPressInResizeModeOnlyOpensTheMenu()
+    {
+        auto form = makeShownForm();
+        form->ReSizeClick();
+        const QRect geometry = form->geometry();
+        bool opened = false;
+        whenMenuOpens(form->PopupMenu1, [&] {
+            opened = true;
+            form->PopupMenu1->close();
+        });
+        const QPoint press = form->mapToGlobal(QPoint(80, 80));
+        sendMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press);
+        sendMouse(*form, QEvent::MouseMove, Qt::NoButton, press + QPoint(30, 30));
+        QVERIFY(opened);
+        QCOMPARE(form->geometry(), geometry);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application application(argc, argv);
+    PointerMenuTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "PointerMenuTest.moc"
