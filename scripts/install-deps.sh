@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic
     xvfb xauth x11-utils x11-xserver-utils xcompmgr imagemagick xdotool
-    python3 openssl
+    python3 openssl ca-certificates desktop-file-utils
 )
 
 missing=()

@@ -12,6 +12,10 @@ int main(int argc, char **argv)
     // The CPU sampler takes its baseline before any window exists, so the
     // first readout covers the short span of the start-up.
     perchlet::CpuUsageModule cpuUsage(platform);
+    // Sharp on high-density screens at any scale factor, fractional ones
+    // included; positions and sizes stay in the same logical pixels.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     perchlet::Application application(argc, argv);
     return perchlet::RunApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform);

@@ -49,6 +49,7 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     buildMenu();
+    watchScreens();
     FormCreate();
     if (timerInterval_ > 0)
         Timer1->start();
@@ -145,16 +146,49 @@ void TForm1::FormShow()
 // can always be reached.
 void TForm1::placeOnScreen()
 {
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return;
-    bool onSomeScreen = false;
-    for (const QScreen *screen : QGuiApplication::screens())
-        onSomeScreen = onSomeScreen || screen->geometry().intersects(frameGeometry());
-    if (pos() == QPoint(0, 0) || !onSomeScreen) {
+    if (pos() == QPoint(0, 0) || liesOnNoScreen())
+        moveToScreenCentre();
+}
+
+void TForm1::keepOnScreen()
+{
+    if (liesOnNoScreen())
+        moveToScreenCentre();
+}
+
+bool TForm1::liesOnNoScreen() const
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return !screens.isEmpty() &&
+           std::none_of(screens.begin(), screens.end(), [this](const QScreen *screen) {
+               return screen->availableGeometry().intersects(frameGeometry());
+           });
+}
+
+void TForm1::moveToScreenCentre()
+{
+    if (const QScreen *primary = QGuiApplication::primaryScreen()) {
         const QRect area = primary->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+// A widget left on no screen by a change of the screens comes back to the
+// primary screen's centre; one still partly on a screen stays where it is.
+void TForm1::watchScreens()
+{
+    const auto watch = [this](QScreen *screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] { keepOnScreen(); });
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
+        watch(screen);
+        keepOnScreen();
+    });
+    // The removed screen still counts while its signal runs: look once it is gone.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+            [this] { QTimer::singleShot(0, this, [this] { keepOnScreen(); }); });
 }
 
 void TForm1::FormCloseQuery()

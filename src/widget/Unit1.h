@@ -65,6 +65,9 @@ public:
     void setStayOnTop(bool stayOnTop);
     void setShadowEnabled(bool enabled);
     void setPlateOpacity(double opacity);
+    // Brings a widget that lies on no screen's work area back to the centre
+    // of the primary screen.
+    void keepOnScreen();
     double plateOpacity() const { return face_.Rectangle1.opacity; }
 
     // Menu actions. Each toggle inverts its mark, then acts on the new state.
@@ -122,6 +125,9 @@ private:
     void pointerMoved(QPoint globalPosition);
     void pointerReleased();
     void placeOnScreen();
+    void watchScreens();
+    bool liesOnNoScreen() const;
+    void moveToScreenCentre();
     void faceChanged();
     void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
 

@@ -107,6 +107,27 @@ private slots:
         QCOMPARE(form->pos(), centred ? centredPosition(form->size()) : stored);
     }
 
+    void aScreenChangeBringsBackAWidgetLeftOnNoScreen_data()
+    {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<bool>("centred");
+        QTest::newRow("on no screen") << QPoint(5000, 4000) << true;
+        QTest::newRow("partly on screen") << QPoint(-100, -50) << false;
+        QTest::newRow("on screen") << QPoint(40, 30) << false;
+    }
+
+    void aScreenChangeBringsBackAWidgetLeftOnNoScreen()
+    {
+        QFETCH(QPoint, position);
+        QFETCH(bool, centred);
+        auto form = makeForm();
+        form->show();
+        form->move(position);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        emit screen->availableGeometryChanged(screen->availableGeometry());
+        QCOMPARE(form->pos(), centred ? centredPosition(form->size()) : position);
+    }
+
     void marksColoursAndDriveComeFromTheFile()
     {
         writeFile(path("Perchlet.ini"),

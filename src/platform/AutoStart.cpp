@@ -1,0 +1,71 @@
+#include "AutoStart.h"
+
+#include "AtomicFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace perchlet {
+
+namespace {
+
+std::string configHome()
+{
+    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        return xdg;
+    const char *home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+// An Exec path with the characters the desktop entry format reserves quoted.
+std::string quotedExec(const std::string &path)
+{
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+} // namespace
+
+std::string AutoStartEntryPath()
+{
+    return configHome() + "/autostart/perchlet.desktop";
+}
+
+bool IsAutoStartEnabled()
+{
+    struct stat entry
+    {};
+    return ::stat(AutoStartEntryPath().c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
+}
+
+void SetAutoStart(bool enabled, const std::string &executablePath)
+{
+    const std::string path = AutoStartEntryPath();
+    if (!enabled) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw std::runtime_error(path + " を削除できません");
+        return;
+    }
+    const std::string folder = path.substr(0, path.rfind('/'));
+    ::mkdir(configHome().c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    writeFileAtomically(path, "[Desktop Entry]\n"
+                              "Type=Application\n"
+                              "Name=Perchlet\n"
+                              "Exec=" +
+                                  quotedExec(executablePath) +
+                                  "\n"
+                                  "Icon=perchlet\n"
+                                  "Terminal=false\n"
+                                  "X-GNOME-Autostart-enabled=true\n");
+}
+
+} // namespace perchlet

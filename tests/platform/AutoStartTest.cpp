@@ -1,0 +1,83 @@
+// The log-in autostart entry: written with the program's path, found by its
+// presence, removed again; a failure changes nothing.
+
+#include "AutoStart.h"
+#include "AtomicFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace perchlet;
+
+namespace {
+
+class AutoStartTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("perchlet-autostart-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        if (const char *old = std::getenv("XDG_CONFIG_HOME"))
+            saved_ = old;
+        ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (saved_)
+            ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(folder_);
+    }
+    static std::string read(const fs::path &path)
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    fs::path folder_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(AutoStartTest, EntryIsWrittenFoundAndRemoved)
+{
+    const fs::path entry = folder_ / "config/autostart/perchlet.desktop";
+    EXPECT_EQ(AutoStartEntryPath(), entry.string());
+    EXPECT_FALSE(IsAutoStartEnabled());
+
+    SetAutoStart(true, "/opt/my apps/perchlet");
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    EXPECT_TRUE(IsAutoStartEnabled());
+    const std::string text = read(entry);
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=\"/opt/my apps/perchlet\"\n"), std::string::npos);
+    EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
+
+    SetAutoStart(false, "/opt/my apps/perchlet");
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_FALSE(IsAutoStartEnabled());
+    EXPECT_NO_THROW(SetAutoStart(false, "/opt/my apps/perchlet")); // already gone
+}
+
+TEST_F(AutoStartTest, FailedWriteThrowsAndLeavesNoEntry)
+{
+    // A file where the configuration folder should be: nothing can go below it.
+    std::ofstream(folder_ / "blocker") << "x";
+    ::setenv("XDG_CONFIG_HOME", (folder_ / "blocker").c_str(), 1);
+    EXPECT_THROW(SetAutoStart(true, "/usr/bin/perchlet"), FileWriteError);
+    EXPECT_FALSE(IsAutoStartEnabled());
+    EXPECT_EQ(read(folder_ / "blocker"), "x");
+}
+
+} // namespace
