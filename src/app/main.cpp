@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "LinuxPlatform.h"
 #include "Unit1.h"
+#include "Unit2.h"
 #include "uTotalCpuUsagePct.h"
 
 int main(int argc, char **argv)
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
     perchlet::Application application(argc, argv);
     return perchlet::RunApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform);
+        // The settings dialog, created hidden, belongs to the widget.
+        new perchlet::TForm2(*widget, widget.get());
         widget->show();
         return widget;
     });

@@ -1,0 +1,474 @@
+#include "Unit2.h"
+
+#include "AtomicFile.h"
+#include "AutoStart.h"
+#include "DayKey.h"
+#include "SpecialDays.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace perchlet {
+
+namespace {
+
+constexpr int ClientWidth = 456;
+constexpr int ClientHeight = 562;
+constexpr QSize DefaultButtonSize{80, 22};
+constexpr QSize DefaultLabelSize{120, 17};
+
+// One Fusion style for every settings dialog of the run; the application
+// owns it, so it outlives every widget drawn with it.
+QStyle *dialogStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create("Fusion");
+        if (style)
+            style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+// A compact font, group boxes with a thin rounded frame and the title on it,
+// and check boxes with their text close to the box, so the Japanese captions
+// fit their controls; the rest is Fusion's own look.
+constexpr const char *DialogStyleSheet = R"(
+* {
+    font-size: 11px;
+}
+QGroupBox {
+    border: 1px solid #b8bec8;
+    border-radius: 4px;
+    margin-top: 7px;
+}
+QGroupBox::title {
+    subcontrol-origin: margin;
+    subcontrol-position: top left;
+    left: 8px;
+    padding: 0 3px;
+}
+QPushButton {
+    padding: 2px 4px;
+}
+QCheckBox {
+    spacing: 3px;
+}
+)";
+
+template <class Control>
+Control *place(QWidget *parent, const char *name, QPoint position, QSize size)
+{
+    auto *control = new Control(parent);
+    control->setObjectName(name);
+    control->setGeometry(QRect(position, size));
+    return control;
+}
+
+template <class Control>
+Control *place(QWidget *parent, const char *name, const QString &text, QPoint position, QSize size)
+{
+    auto *control = place<Control>(parent, name, position, size);
+    control->setText(text);
+    return control;
+}
+
+QGroupBox *placeGroup(QWidget *parent, const char *name, const QString &title, QPoint position,
+                      QSize size)
+{
+    auto *group = place<QGroupBox>(parent, name, position, size);
+    group->setTitle(title);
+    return group;
+}
+
+QDate toDate(const LocalDateTime &time)
+{
+    return QDate(time.year, time.month, time.day);
+}
+
+LocalDateTime toLocalDateTime(QDate date)
+{
+    LocalDateTime time;
+    time.year = date.year();
+    time.month = date.month();
+    time.day = date.day();
+    time.dayOfWeek = date.dayOfWeek() % 7;
+    return time;
+}
+
+// A line break in the text would split the event into two lines of the file;
+// a pasted one becomes a blank, so the event stays one line.
+std::string singleLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.toStdString();
+}
+
+} // namespace
+
+int IntervalSeconds(int milliseconds)
+{
+    int seconds = milliseconds / 1000;
+    int rest = milliseconds % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        --seconds;
+    }
+    if (rest > 500 || (rest == 500 && seconds % 2 != 0))
+        ++seconds;
+    return seconds;
+}
+
+TForm2::TForm2(TForm1 &widget, QWidget *parent)
+    : QDialog(parent,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , widget_(widget)
+    , widgetAlive_(&widget)
+{
+    setObjectName("Form2");
+    setWindowTitle("設定");
+    if (QStyle *style = dialogStyle())
+        setStyle(style);
+    setStyleSheet(DialogStyleSheet);
+    setFixedSize(ClientWidth, ClientHeight);
+    buildControls();
+
+    widget_.openSettingsDialog = [this] { SetMenuClick(); };
+}
+
+TForm2::~TForm2()
+{
+    if (widgetAlive_)
+        widgetAlive_->openSettingsDialog = nullptr;
+}
+
+void TForm2::buildControls()
+{
+    // Window options.
+    GroupBox3 = placeGroup(this, "GroupBox3", "Form", {16, 16}, {209, 161});
+    ShowTaskCheck =
+        place<QCheckBox>(GroupBox3, "ShowTaskCheck", "タスクバーに表示", {16, 32}, {113, 19});
+    ShowTaskCheck->setToolTip("再起動が必要です");
+    TopCheck = place<QCheckBox>(GroupBox3, "TopCheck", "前面表示", {16, 64}, {73, 19});
+    AutoStartCheck =
+        place<QCheckBox>(GroupBox3, "AutoStartCheck", "ログイン時に起動", {96, 64}, {113, 19});
+    Label3 = place<QLabel>(GroupBox3, "Label3", "透明度", {24, 96}, {57, 17});
+    OpSpin = place<QDoubleSpinBox>(GroupBox3, "OpSpin", {96, 96}, {73, 22});
+    OpSpin->setDecimals(1);
+    OpSpin->setRange(0.1, 1.0);
+    OpSpin->setSingleStep(0.1);
+    Label2 = place<QLabel>(GroupBox3, "Label2", "インターバル", {16, 128}, {73, 17});
+    SpinBox1 = place<QSpinBox>(GroupBox3, "SpinBox1", {96, 123}, {73, 22});
+    SpinBox1->setRange(1, 5);
+    SpinBox1->setSingleStep(1);
+
+    // Background.
+    GroupBox1 = placeGroup(this, "GroupBox1", "背景", {232, 16}, {217, 161});
+    GraCheck = place<QCheckBox>(GroupBox1, "GraCheck", "グラジエント", {24, 32}, {89, 19});
+    DirectionBox1 = place<QComboBox>(GroupBox1, "DirectionBox1", {112, 32}, {81, 22});
+    DirectionBox1->addItems({"垂直", "水平", "斜め"});
+    ComboColorBox1 = place<ColorPicker>(GroupBox1, "ComboColorBox1", {24, 72}, {81, 22});
+    ComboColorBox2 = place<ColorPicker>(GroupBox1, "ComboColorBox2", {120, 72}, {81, 22});
+    GazouCheck = place<QCheckBox>(GroupBox1, "GazouCheck", "画像表示", {24, 120}, {89, 19});
+    SelectFileBtn =
+        place<QPushButton>(GroupBox1, "SelectFileBtn", "画像選択", {120, 120}, DefaultButtonSize);
+
+    // Text.
+    GroupBox2 = placeGroup(this, "GroupBox2", "文字", {16, 192}, {209, 97});
+    Label1 = place<QLabel>(GroupBox2, "Label1", "文字色", {16, 24}, {41, 17});
+    FontColorBox1 = place<ColorPicker>(GroupBox2, "FontColorBox1", {7, 40}, {90, 22});
+    BoldCheck = place<QCheckBox>(GroupBox2, "BoldCheck", "ボールド", {119, 25}, {81, 19});
+    ShadowCheck = place<QCheckBox>(GroupBox2, "ShadowCheck", "影を付ける", {119, 57}, {97, 19});
+
+    // Watched drive: mount paths are longer than drive letters, so the list
+    // takes the whole width of its group and shows each full path as a tip.
+    GroupBox4 = placeGroup(this, "GroupBox4", "監視ドライブ", {264, 200}, {137, 73});
+    ComboDriveBox = place<QComboBox>(GroupBox4, "ComboDriveBox", {8, 30}, {121, 22});
+    connect(ComboDriveBox, &QComboBox::currentIndexChanged, this,
+            [this] { ComboDriveBox->setToolTip(ComboDriveBox->currentText()); });
+
+    // Special-day events.
+    GroupBox5 = placeGroup(this, "GroupBox5", "特定日イベント", {16, 296}, {417, 193});
+    Calendar1 = place<QCalendarWidget>(GroupBox5, "Calendar1", {16, 25}, {180, 160});
+    Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    Calendar1->setGridVisible(false);
+    GetHBtn = place<QPushButton>(GroupBox5, "GetHBtn", "内閣府から祝日をGet", {224, 27}, {129, 22});
+    Label5 = place<QLabel>(GroupBox5, "Label5", {224, 72}, DefaultLabelSize);
+    Edit1 = place<QLineEdit>(GroupBox5, "Edit1", {216, 99}, {145, 22});
+    AddBtn = place<QPushButton>(GroupBox5, "AddBtn", "追加", {216, 147}, {73, 22});
+    ResetBtn = place<QPushButton>(GroupBox5, "ResetBtn", "全削除", {304, 146}, DefaultButtonSize);
+
+    ExitBtn = place<QPushButton>(this, "ExitBtn", "終了", {352, 504}, DefaultButtonSize);
+    Label4 = place<QLabel>(this, "Label4", QString("Perchlet ") + PERCHLET_VERSION,
+                           {0, ClientHeight - 17}, {ClientWidth, 17});
+    Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label4->setContentsMargins(0, 0, 6, 0);
+
+    // The dialog has no default button: Enter in the text field stores nothing.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
+
+    connect(TopCheck, &QCheckBox::toggled, this, [this] { TopCheckChange(); });
+    connect(AutoStartCheck, &QCheckBox::toggled, this, [this] { AutoStartCheckChange(); });
+    connect(BoldCheck, &QCheckBox::toggled, this, [this] { BoldCheckChange(); });
+    connect(ShadowCheck, &QCheckBox::toggled, this, [this] { ShadowCheckChange(); });
+    connect(SelectFileBtn, &QPushButton::clicked, this, [this] { SelectFileBtnClick(); });
+    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    // A click picks a date even when it is already the selected one.
+    connect(Calendar1, &QCalendarWidget::clicked, this, [this] { Calendar1DateSelected(); });
+    connect(Calendar1, &QCalendarWidget::selectionChanged, this,
+            [this] { Calendar1DateSelected(); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
+    connect(ResetBtn, &QPushButton::clicked, this, [this] { ResetBtnClick(); });
+    connect(GetHBtn, &QPushButton::clicked, this, [this] { GetHBtnClick(); });
+}
+
+void TForm2::SetMenuClick()
+{
+    TForm1 &widget = widget_;
+
+    // The widget's state into the controls.
+    ComboColorBox1->setColor(widget.BC0);
+    ComboColorBox2->setColor(widget.BC1);
+    FontColorBox1->setColor(widget.FontColor);
+    GraCheck->setChecked(widget.isGradient);
+    // A direction no item stands for selects none.
+    DirectionBox1->setCurrentIndex(
+        widget.Direction >= 0 && widget.Direction < DirectionBox1->count() ? widget.Direction : -1);
+    SpinBox1->setValue(IntervalSeconds(widget.timerInterval()));
+    GazouCheck->setChecked(widget.isGazou);
+    OpSpin->setValue(widget.plateOpacity());
+    ShowTaskCheck->setChecked(widget.isShowTask);
+    // The autostart entry's presence is the setting; showing it changes nothing.
+    {
+        const QSignalBlocker quiet(AutoStartCheck);
+        AutoStartCheck->setChecked(IsAutoStartEnabled());
+    }
+    // These three act on the widget when they change; they take the state the
+    // widget already has, so nothing changes.
+    TopCheck->setChecked(widget.TopStay->isChecked());
+    BoldCheck->setChecked(widget.Bold->isChecked());
+    ShadowCheck->setChecked(widget.Shadow->isChecked());
+    GetDrive();
+    ComboDriveBox->setCurrentIndex(-1);
+    const QString drive = QString::fromStdString(widget.DriveStr);
+    for (int item = 0; item < ComboDriveBox->count(); ++item) {
+        if (ComboDriveBox->itemText(item).compare(drive, Qt::CaseInsensitive) == 0) {
+            ComboDriveBox->setCurrentIndex(item);
+            break;
+        }
+    }
+
+    exec();
+
+    // However the dialog was closed, the controls go back into the widget.
+    if (!widgetAlive_)
+        return;
+    widget.FontColor = FontColorBox1->color();
+    widget.isGradient = GraCheck->isChecked();
+    widget.BC0 = ComboColorBox1->color();
+    widget.BC1 = ComboColorBox2->color();
+    if (DirectionBox1->currentIndex() >= 0)
+        widget.Direction = DirectionBox1->currentIndex();
+    widget.setTimerInterval(SpinBox1->value() * 1000);
+    widget.isGazou = GazouCheck->isChecked();
+    widget.setPlateOpacity(static_cast<float>(OpSpin->value()));
+    widget.isShowTask = ShowTaskCheck->isChecked();
+    if (!widget.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
+        widget.DriveStr = ComboDriveBox->currentText().toStdString();
+    widget.ApplyFontColor();
+    widget.ApplyBackground();
+}
+
+void TForm2::GetDrive()
+{
+    ComboDriveBox->clear();
+    for (const std::string &drive : widget_.platform().localDrives()) {
+        const QString path = QString::fromStdString(drive);
+        ComboDriveBox->addItem(path);
+        ComboDriveBox->setItemData(ComboDriveBox->count() - 1, path, Qt::ToolTipRole);
+    }
+}
+
+void TForm2::BoldCheckChange()
+{
+    widget_.Bold->setChecked(BoldCheck->isChecked());
+    if (BoldCheck->isChecked())
+        widget_.SetBold();
+    else
+        widget_.SetNormal();
+}
+
+void TForm2::ShadowCheckChange()
+{
+    widget_.Shadow->setChecked(ShadowCheck->isChecked());
+    widget_.setShadowEnabled(ShadowCheck->isChecked());
+}
+
+void TForm2::TopCheckChange()
+{
+    widget_.TopStay->setChecked(TopCheck->isChecked());
+    widget_.setStayOnTop(TopCheck->isChecked());
+}
+
+void TForm2::AutoStartCheckChange()
+{
+    const bool enabled = AutoStartCheck->isChecked();
+    try {
+        SetAutoStart(enabled, QCoreApplication::applicationFilePath().toStdString());
+    } catch (...) {
+        // Nothing changed: the box goes back to what the entry says.
+        const QSignalBlocker quiet(AutoStartCheck);
+        AutoStartCheck->setChecked(IsAutoStartEnabled());
+        throw;
+    }
+}
+
+void TForm2::SelectFileBtnClick()
+{
+    QFileDialog OpenDialog1(this);
+    OpenDialog1.setObjectName("OpenDialog1");
+    OpenDialog1.setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
+    if (OpenDialog1.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = OpenDialog1.selectedFiles();
+    if (!files.isEmpty())
+        widget_.GazouFile = QFileInfo(files.first()).absoluteFilePath().toStdString();
+}
+
+void TForm2::ExitBtnClick()
+{
+    close();
+}
+
+void TForm2::setVisible(bool visible)
+{
+    // Centred on the widget's screen the first time; afterwards the dialog
+    // opens where it was left.
+    if (visible && !placed_) {
+        const QScreen *screen =
+            widget_.screen() ? widget_.screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        placed_ = true;
+    }
+    QDialog::setVisible(visible);
+}
+
+void TForm2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TForm2::FormShow()
+{
+    Calendar1->setSelectedDate(toDate(widget_.platform().localTime()));
+    Calendar1DateSelected();
+}
+
+void TForm2::Calendar1DateSelected()
+{
+    const std::string key =
+        DayKey(toLocalDateTime(Calendar1->selectedDate()), widget_.platform().dateSeparator());
+    Label5->setText(QString::fromStdString(key));
+    index = FindEvent(key);
+}
+
+int TForm2::FindEvent(const std::string &key)
+{
+    Edit1->clear();
+    if (!widget_.Day2)
+        return -1;
+    const std::vector<std::string> &lines = widget_.Day2->lines;
+    const int found = FindLine(lines, key);
+    if (found >= 0)
+        Edit1->setText(QString::fromStdString(LineText(lines[found])));
+    return found;
+}
+
+void TForm2::AddBtnClick()
+{
+    if (!widget_.Day2)
+        return;
+    std::vector<std::string> &lines = widget_.Day2->lines;
+    std::string line = Label5->text().toStdString() + "," + singleLine(Edit1->text());
+    if (index < 0 || index >= static_cast<int>(lines.size()))
+        lines.insert(lines.begin(), std::move(line));
+    else
+        lines[index] = std::move(line);
+    saveEventList();
+}
+
+void TForm2::ResetBtnClick()
+{
+    QMessageBox confirmation(QMessageBox::Question, "確認", "全部削除します",
+                             QMessageBox::Ok | QMessageBox::Cancel, this);
+    confirmation.setObjectName("ResetConfirmation");
+    confirmation.setDefaultButton(QMessageBox::Cancel);
+    if (confirmation.exec() != QMessageBox::Ok || !widget_.Day2)
+        return;
+    widget_.Day2->lines.clear();
+    index = -1;
+    saveEventList();
+}
+
+// A failed write throws to the application's error report; the change stays
+// in Day2 and goes to the file with the next successful save.
+void TForm2::saveEventList()
+{
+    writeListFile(widget_.HomePath + EventListFileName, *widget_.Day2);
+}
+
+void TForm2::GetHBtnClick()
+{
+    GetHoliday();
+}
+
+void TForm2::GetHoliday()
+{
+    bool succeeded = false;
+    {
+        QProgressDialog busy(this, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        busy.setObjectName("HolidayBusy");
+        busy.setWindowTitle(windowTitle());
+        busy.setLabelText("祝日を取得しています…");
+        busy.setCancelButton(nullptr);
+        busy.setRange(0, 0);
+        busy.setMinimumDuration(0);
+        busy.setWindowModality(Qt::WindowModal);
+        busy.show();
+        succeeded =
+            DownloadHolidayList(widget_.HomePath + HolidayListFileName, holidayDownloadOptions);
+    }
+    QMessageBox result(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+                       succeeded ? "Getしました" : "失敗しました", QMessageBox::Ok, this);
+    result.setObjectName("HolidayResult");
+    result.exec();
+}
+
+} // namespace perchlet

@@ -1,0 +1,130 @@
+#pragma once
+
+// TForm2, the settings dialog: the widget copies its state into the controls,
+// shows the dialog modally and takes the controls back once it has closed.
+// Bold, shadow and stay-on-top act on the widget at once. The group
+// "特定日イベント" edits the widget's event list Day2 and saves it after every
+// change; its third button downloads the holiday list.
+
+#include "ColorPicker.h"
+#include "HolidayDownload.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <string>
+
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace perchlet {
+
+class TForm1;
+
+class TForm2 : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Created hidden; installs itself as the widget's settings dialog. The
+    // widget must outlive the dialog's use.
+    explicit TForm2(TForm1 &widget, QWidget *parent = nullptr);
+    ~TForm2() override;
+
+    // Copies the widget's state into the controls, shows the dialog modally
+    // and, however it was closed, copies the controls back into the widget.
+    void SetMenuClick();
+
+    // Fills ComboDriveBox with the local drives, rebuilt on every opening.
+    void GetDrive();
+
+    // Immediate check boxes.
+    void BoldCheckChange();
+    void ShadowCheckChange();
+    void TopCheckChange();
+    // Writes or removes the log-in autostart entry at once.
+    void AutoStartCheckChange();
+
+    // The picture button: a confirmed file becomes GazouFile at once.
+    void SelectFileBtnClick();
+    void ExitBtnClick();
+
+    // Event editor.
+    void FormShow();
+    void Calendar1DateSelected();
+    int FindEvent(const std::string &key);
+    void AddBtnClick();
+    void ResetBtnClick();
+
+    // Holiday download.
+    void GetHBtnClick();
+    void GetHoliday();
+
+    // Position in Day2 of the picked date's line, -1 when it has none.
+    int index = -1;
+
+    // Where the holiday list comes from; the real server unless changed.
+    HolidayDownloadOptions holidayDownloadOptions;
+
+    QGroupBox *GroupBox3 = nullptr;
+    QCheckBox *ShowTaskCheck = nullptr;
+    QCheckBox *TopCheck = nullptr;
+    QCheckBox *AutoStartCheck = nullptr;
+    QLabel *Label3 = nullptr;
+    QDoubleSpinBox *OpSpin = nullptr;
+    QLabel *Label2 = nullptr;
+    QSpinBox *SpinBox1 = nullptr;
+
+    QGroupBox *GroupBox1 = nullptr;
+    QCheckBox *GraCheck = nullptr;
+    QComboBox *DirectionBox1 = nullptr;
+    ColorPicker *ComboColorBox1 = nullptr;
+    ColorPicker *ComboColorBox2 = nullptr;
+    QCheckBox *GazouCheck = nullptr;
+    QPushButton *SelectFileBtn = nullptr;
+
+    QGroupBox *GroupBox2 = nullptr;
+    QLabel *Label1 = nullptr;
+    ColorPicker *FontColorBox1 = nullptr;
+    QCheckBox *BoldCheck = nullptr;
+    QCheckBox *ShadowCheck = nullptr;
+
+    QGroupBox *GroupBox4 = nullptr;
+    QComboBox *ComboDriveBox = nullptr;
+
+    QGroupBox *GroupBox5 = nullptr;
+    QCalendarWidget *Calendar1 = nullptr;
+    QPushButton *GetHBtn = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *AddBtn = nullptr;
+    QPushButton *ResetBtn = nullptr;
+
+    QPushButton *ExitBtn = nullptr;
+    QLabel *Label4 = nullptr;
+
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildControls();
+    void saveEventList();
+
+    TForm1 &widget_;
+    QPointer<TForm1> widgetAlive_;
+    bool placed_ = false;
+};
+
+// The interval in whole seconds, rounded to the nearest with halves to the
+// even neighbour (2500 ms gives 2, 3500 ms gives 4).
+int IntervalSeconds(int milliseconds);
+
+} // namespace perchlet

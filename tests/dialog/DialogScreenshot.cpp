@@ -1,0 +1,54 @@
+// Writes a picture of the settings dialog as it opens from the widget's menu,
+// rendered offscreen: dialog_screenshot <output.png>
+
+#include "Application.h"
+#include "FakePlatform.h"
+#include "SpecialDays.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "uTotalCpuUsagePct.h"
+
+#include <QAction>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+using namespace perchlet;
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dialog_screenshot <output.png>\n");
+        return 2;
+    }
+    FakePlatform platform;
+    platform.setLocalTime({2024, 5, 3, 10, 30, 0, 0, 5});
+    platform.setLocalDrives({"/", "/home", "/mnt/data"});
+    CpuUsageModule cpuUsage(platform);
+    Application application(argc, argv);
+
+    QTemporaryDir home;
+    const std::string homePath = home.path().toStdString() + "/";
+    DayList events{{"2024/5/3,家族で旅行"}, std::nullopt};
+    writeListFile(homePath + EventListFileName, events);
+
+    TForm1 widget(platform, homePath);
+    TForm2 dialog(widget);
+    widget.BC0 = 0xFF3A6EA5;
+    widget.BC1 = 0xFFE8F0FA;
+    widget.isGradient = true;
+    widget.Direction = 0;
+
+    bool saved = false;
+    QTimer::singleShot(200, &dialog, [&] {
+        saved = dialog.grab().save(QString::fromLocal8Bit(argv[1]));
+        dialog.ExitBtn->click();
+    });
+    widget.SetMenu->trigger();
+    if (!saved) {
+        std::fprintf(stderr, "could not write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,421 @@
+// The event editor of the settings dialog, driven with real events: the
+// lookup of the picked date, Add and Reset on the widget's event list and its
+// file, a failed save, and the holiday download button.
+
+#include "AtomicFile.h"
+#include "DialogTestSupport.h"
+#include "SpecialDays.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QInputMethodEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace perchlet;
+using namespace perchlet::testing;
+
+namespace {
+
+const QByteArray Bom("\xEF\xBB\xBF");
+
+// Replaces the field's text the way an input method commits Japanese text.
+void typeText(QLineEdit *edit, const QString &text)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
+}
+
+QAbstractItemView *calendarView(QCalendarWidget *calendar)
+{
+    return calendar->findChild<QAbstractItemView *>("qt_calendar_calendarview");
+}
+
+// Clicks the calendar's selected day, picking it again.
+void clickSelectedDay(QCalendarWidget *calendar)
+{
+    QAbstractItemView *view = calendarView(calendar);
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    QVERIFY(!selected.isEmpty());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(selected.first()).center());
+}
+
+void nextDay(QCalendarWidget *calendar)
+{
+    QTest::keyClick(calendarView(calendar), Qt::Key_Right);
+}
+
+QStringList lines(const TForm1 &widget)
+{
+    QStringList result;
+    for (const std::string &line : widget.Day2->lines)
+        result << QString::fromStdString(line);
+    return result;
+}
+
+QByteArray fileOf(const QStringList &lines)
+{
+    QByteArray bytes = Bom;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+// The event editor's view of one opening.
+struct EditorState
+{
+    QString key;
+    QString text;
+    int index = -2;
+    QDate date;
+};
+
+EditorState stateOf(TForm2 &dialog)
+{
+    return {dialog.Label5->text(), dialog.Edit1->text(), dialog.index,
+            dialog.Calendar1->selectedDate()};
+}
+
+// A fixture on 1 January 2021 with an event file of the given lines, when any.
+std::unique_ptr<DialogFixture> editorOn(const LocalDateTime &today,
+                                        const std::optional<QStringList> &events)
+{
+    auto fixture = std::make_unique<DialogFixture>(
+        [&](FakePlatform &platform) { platform.setLocalTime(today); });
+    if (events)
+        writeFile(fixture->file(EventListFileName), fileOf(*events));
+    fixture->create();
+    return fixture;
+}
+
+const LocalDateTime NewYear{2021, 1, 1, 9, 0, 0, 0, 5};
+
+} // namespace
+
+class EventEditorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachOpeningStartsOnTodayWithAFreshLookup()
+    {
+        auto fixture = editorOn(NewYear, QStringList{"2021/1/15,X", "2021/1/1,Y"});
+        EditorState first;
+        EditorState moved;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            first = stateOf(dialog);
+            nextDay(dialog.Calendar1);
+            moved = stateOf(dialog);
+        }));
+        EditorState second;
+        QVERIFY(fixture->open([&](TForm2 &dialog) { second = stateOf(dialog); }));
+
+        // The line of 2021/1/15 contains today's key but is another date's.
+        QCOMPARE(first.key, QString("2021/1/1"));
+        QCOMPARE(first.text, QString("Y"));
+        QCOMPARE(first.index, 1);
+        QCOMPARE(first.date, QDate(2021, 1, 1));
+        QCOMPARE(moved.key, QString("2021/1/2"));
+        QCOMPARE(moved.text, QString());
+        QCOMPARE(moved.index, -1);
+        QCOMPARE(second.key, QString("2021/1/1"));
+        QCOMPARE(second.text, QString("Y"));
+        QCOMPARE(second.index, 1);
+    }
+
+    void lookupMatchesTheDateFieldOnly_data()
+    {
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("index");
+        QTest::newRow("no line") << QStringList{} << "" << -1;
+        QTest::newRow("a longer date is another date") << QStringList{"2021/1/10,X"} << "" << -1;
+        QTest::newRow("the key inside a text is no date")
+            << QStringList{"2021/1/3,see 2021/1/1"} << "" << -1;
+        QTest::newRow("the first of two lines wins")
+            << QStringList{"2021/1/2,A", "2021/1/1,new", "2021/1/1,old"} << "new" << 1;
+        QTest::newRow("an empty event text") << QStringList{"2021/1/1,"} << "" << 0;
+    }
+
+    void lookupMatchesTheDateFieldOnly()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, shown);
+        QFETCH(int, index);
+        auto fixture = editorOn(NewYear, events);
+        EditorState state;
+        QVERIFY(fixture->open([&](TForm2 &dialog) { state = stateOf(dialog); }));
+        QCOMPARE(state.text, shown);
+        QCOMPARE(state.index, index);
+    }
+
+    void keyUsesTheLocaleDateSeparator()
+    {
+        auto fixture = std::make_unique<DialogFixture>([](FakePlatform &platform) {
+            platform.setLocalTime({2021, 11, 23, 0, 0, 0, 0, 2});
+            platform.setDateSeparator(".");
+        });
+        fixture->create();
+        QString key;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, "勤労感謝");
+            click(dialog.AddBtn);
+            key = dialog.Label5->text();
+        }));
+        QCOMPARE(key, QString("2021.11.23"));
+        QCOMPARE(lines(*fixture->widget), QStringList{"2021.11.23,勤労感謝"});
+    }
+
+    void addOnADateWithoutEventGoesToTheTopAndIntoTheFile()
+    {
+        auto fixture = editorOn({2021, 2, 1, 0, 0, 0, 0, 1}, QStringList{"2021/2/11,建国"});
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, "会議");
+            click(dialog.AddBtn);
+        }));
+        const QStringList expected{"2021/2/1,会議", "2021/2/11,建国"};
+        QCOMPARE(lines(*fixture->widget), expected);
+        QCOMPARE(readFile(fixture->file(EventListFileName)), fileOf(expected));
+
+        EditorState again;
+        QVERIFY(fixture->open([&](TForm2 &dialog) { again = stateOf(dialog); }));
+        QCOMPARE(again.text, QString("会議"));
+        QCOMPARE(again.index, 0);
+    }
+
+    void addTwiceInsertsTwiceUntilTheDateIsPickedAgain()
+    {
+        auto fixture = editorOn(NewYear, std::nullopt);
+        QStringList afterTwo;
+        EditorState picked;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, "A");
+            click(dialog.AddBtn);
+            typeText(dialog.Edit1, "B");
+            click(dialog.AddBtn);
+            afterTwo = lines(*fixture->widget);
+            clickSelectedDay(dialog.Calendar1);
+            picked = stateOf(dialog);
+            typeText(dialog.Edit1, "C");
+            click(dialog.AddBtn);
+        }));
+        QCOMPARE(afterTwo, QStringList({"2021/1/1,B", "2021/1/1,A"}));
+        QCOMPARE(picked.text, QString("B"));
+        QCOMPARE(picked.index, 0);
+        const QStringList expected{"2021/1/1,C", "2021/1/1,A"};
+        QCOMPARE(lines(*fixture->widget), expected);
+        // A list never read from a file is written as UTF-8 with its mark.
+        QCOMPARE(readFile(fixture->file(EventListFileName)), fileOf(expected));
+    }
+
+    void addOnADateWithALineReplacesItEveryTime()
+    {
+        auto fixture = editorOn(NewYear, QStringList{"2020/12/31,X", "2021/1/1,Y", "2021/1/1,Z"});
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, "first");
+            click(dialog.AddBtn);
+            typeText(dialog.Edit1, "second");
+            click(dialog.AddBtn);
+        }));
+        QCOMPARE(lines(*fixture->widget),
+                 QStringList({"2020/12/31,X", "2021/1/1,second", "2021/1/1,Z"}));
+    }
+
+    void textIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("empty text keeps the date") << ""
+                                                   << "2021/1/1,"
+                                                   << "";
+        QTest::newRow("commas are kept") << "a,b,,c"
+                                         << "2021/1/1,a,b,,c"
+                                         << "a,b,,c";
+        QTest::newRow("blanks and quotes are kept") << " \"x\" "
+                                                    << "2021/1/1, \"x\" "
+                                                    << " \"x\" ";
+        QTest::newRow("a pasted line break stays one line") << "a\r\nb\nc"
+                                                            << "2021/1/1,a b c"
+                                                            << "a b c";
+    }
+
+    void textIsStoredAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, readBack);
+        auto fixture = editorOn(NewYear, QStringList{"2021/1/1,old"});
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, typed);
+            click(dialog.AddBtn);
+        }));
+        QCOMPARE(lines(*fixture->widget), QStringList{stored});
+        QCOMPARE(readFile(fixture->file(EventListFileName)), fileOf({stored}));
+
+        // The file reads back to the same event at the next start.
+        DialogFixture restarted([](FakePlatform &platform) { platform.setLocalTime(NewYear); });
+        writeFile(restarted.file(EventListFileName), fileOf({stored}));
+        restarted.create();
+        EditorState state;
+        QVERIFY(restarted.open([&](TForm2 &dialog) { state = stateOf(dialog); }));
+        QCOMPARE(state.text, readBack);
+        QCOMPARE(state.index, 0);
+    }
+
+    void resetAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("OK clears list and file") << "OK" << true;
+        QTest::newRow("Cancel changes nothing") << "Cancel" << false;
+        QTest::newRow("closing the question changes nothing") << "Escape" << false;
+    }
+
+    void resetAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, cleared);
+        const QStringList events{"2021/1/2,A", "2021/1/1,B"};
+        auto fixture = editorOn(NewYear, events);
+        const QByteArray fileBefore = readFile(fixture->file(EventListFileName));
+        QString question;
+        bool cancelIsDefault = false;
+        bool asksWithOkAndCancel = false;
+        EditorState afterReset;
+        QStringList afterAdd;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            whenModal<QMessageBox>(&dialog, "ResetConfirmation", [&](QMessageBox *box) {
+                question = box->text();
+                cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+                asksWithOkAndCancel =
+                    box->standardButtons() == (QMessageBox::Ok | QMessageBox::Cancel) &&
+                    box->icon() == QMessageBox::Question;
+                if (answer == "OK")
+                    click(box->button(QMessageBox::Ok));
+                else if (answer == "Cancel")
+                    click(box->button(QMessageBox::Cancel));
+                else
+                    QTest::keyClick(box, Qt::Key_Escape);
+            });
+            click(dialog.ResetBtn);
+            afterReset = stateOf(dialog);
+            if (cleared) {
+                typeText(dialog.Edit1, "new");
+                click(dialog.AddBtn);
+                afterAdd = lines(*fixture->widget);
+            }
+        }));
+        QCOMPARE(question, QString("全部削除します"));
+        QVERIFY(cancelIsDefault);
+        QVERIFY(asksWithOkAndCancel);
+        // The editor's fields keep their content either way.
+        QCOMPARE(afterReset.text, QString("B"));
+        if (cleared) {
+            QCOMPARE(afterReset.index, -1);
+            QCOMPARE(afterAdd, QStringList{"2021/1/1,new"});
+            fixture->widget->Day2->lines.clear();
+        } else {
+            QCOMPARE(afterReset.index, 1);
+            QCOMPARE(lines(*fixture->widget), events);
+            QCOMPARE(readFile(fixture->file(EventListFileName)), fileBefore);
+        }
+    }
+
+    void resetWithOkLeavesOnlyTheMarkOfAUtf8List()
+    {
+        auto fixture = editorOn(NewYear, QStringList{"2021/1/1,B"});
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            whenModal<QMessageBox>(&dialog, "ResetConfirmation",
+                                   [](QMessageBox *box) { click(box->button(QMessageBox::Ok)); });
+            click(dialog.ResetBtn);
+        }));
+        QVERIFY(fixture->widget->Day2->lines.empty());
+        QCOMPARE(readFile(fixture->file(EventListFileName)), Bom);
+    }
+
+    // A save that fails is reported by the application and loses nothing:
+    // the next successful save writes the change too.
+    void failedSaveIsReportedAndKeptInMemory()
+    {
+        auto fixture = editorOn(NewYear, std::nullopt);
+        const QString eventFile = fixture->file(EventListFileName);
+        QVERIFY(QDir().mkdir(eventFile));
+        QStringList reports;
+        QStringList afterFailure;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            whenModal<QMessageBox>(&dialog, "ErrorReport", [&](QMessageBox *box) {
+                reports << box->text();
+                box->accept();
+            });
+            typeText(dialog.Edit1, "A");
+            click(dialog.AddBtn);
+            afterFailure = lines(*fixture->widget);
+            QDir().rmdir(eventFile);
+            nextDay(dialog.Calendar1);
+            typeText(dialog.Edit1, "B");
+            click(dialog.AddBtn);
+        }));
+        QCOMPARE(reports, QStringList{eventFile + " に書き込めません"});
+        QCOMPARE(afterFailure, QStringList{"2021/1/1,A"});
+        QCOMPARE(readFile(eventFile), fileOf({"2021/1/2,B", "2021/1/1,A"}));
+    }
+
+    // The download waits behind a modal busy indicator while the widget keeps
+    // ticking; a server that never answers ends in the failure message, and
+    // the previous holiday list stays as it was.
+    void holidayButtonWaitsBehindABusyIndicatorAndReportsFailure()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        auto fixture = editorOn(NewYear, std::nullopt);
+        const QString holidayFile = fixture->file(HolidayListFileName);
+        writeFile(holidayFile, "old list\r\n");
+        fixture->dialog->holidayDownloadOptions.url =
+            QUrl(QString("https://127.0.0.1:%1/syukujitsu.csv").arg(silent.serverPort()));
+        fixture->dialog->holidayDownloadOptions.timeout = std::chrono::milliseconds(600);
+        fixture->widget->setTimerInterval(20);
+
+        bool busyShown = false;
+        int readingsAtConnection = 0;
+        connect(&silent, &QTcpServer::newConnection, &silent, [&] {
+            readingsAtConnection = fixture->platform.clockReadings();
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                const auto *busy = qobject_cast<QProgressDialog *>(window);
+                if (busy && busy->objectName() == "HolidayBusy" && busy->isVisible() &&
+                    busy->isModal() && busy->minimum() == 0 && busy->maximum() == 0 &&
+                    !busy->findChild<QPushButton *>())
+                    busyShown = true;
+            }
+        });
+        QStringList messages;
+        int readingsAtMessage = 0;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            whenModal<QMessageBox>(&dialog, "HolidayResult", [&](QMessageBox *box) {
+                readingsAtMessage = fixture->platform.clockReadings();
+                messages << box->text();
+                box->accept();
+            });
+            click(dialog.GetHBtn);
+        }));
+        QVERIFY(busyShown);
+        QVERIFY(readingsAtMessage > readingsAtConnection + 2);
+        QCOMPARE(messages, QStringList{"失敗しました"});
+        QCOMPARE(readFile(holidayFile), QByteArray("old list\r\n"));
+    }
+};
+
+PERCHLET_DIALOG_TEST_MAIN(EventEditorTest)
+
+#include "EventEditorTest.moc"

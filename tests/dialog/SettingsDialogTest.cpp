@@ -1,0 +1,621 @@
+// The settings dialog opened from the widget's menu and driven with real
+// events: what it shows, what acts on the widget at once, and what reaches
+// the widget when it closes.
+
+#include "DialogTestSupport.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QtTest>
+#include <stdexcept>
+
+using namespace perchlet;
+using namespace perchlet::testing;
+
+namespace {
+
+// Picks a colour in the colour dialog that the picker opens.
+void pickColor(ColorPicker *picker, QRgb color, bool *alphaOffered = nullptr)
+{
+    whenModal<QColorDialog>(picker, "ColorDialog", [=](QColorDialog *dialog) {
+        if (alphaOffered)
+            *alphaOffered = dialog->testOption(QColorDialog::ShowAlphaChannel);
+        dialog->setCurrentColor(QColor::fromRgba(color));
+        dialog->accept();
+    });
+    click(picker);
+}
+
+// Chooses a file in the picture button's file dialog, or cancels it.
+void chooseFile(TForm2 &dialog, const QString &path)
+{
+    whenModal<QFileDialog>(&dialog, "OpenDialog1", [path](QFileDialog *files) {
+        if (path.isEmpty()) {
+            files->reject();
+            return;
+        }
+        // The name as typed into the file name field.
+        files->findChild<QLineEdit *>("fileNameEdit")->setText(path);
+        static_cast<QDialog *>(files)->accept();
+    });
+    click(dialog.SelectFileBtn);
+}
+
+bool allTextsBold(const FaceContent &face)
+{
+    return face.Text1.bold && face.Label1.bold && face.Label2.bold && face.Label3.bold &&
+           face.Label4.bold && face.Label5.bold && face.Label6.bold;
+}
+
+bool noTextBold(const FaceContent &face)
+{
+    return !face.Text1.bold && !face.Label1.bold && !face.Label2.bold && !face.Label3.bold &&
+           !face.Label4.bold && !face.Label5.bold && !face.Label6.bold;
+}
+
+} // namespace
+
+class SettingsDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void isAHiddenFixedToolWindowWithItsTitle()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        TForm2 &dialog = *fixture.dialog;
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.windowTitle(), QString("設定"));
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(dialog.minimumSize(), QSize(456, 562));
+        QCOMPARE(dialog.maximumSize(), QSize(456, 562));
+    }
+
+    void controlsSitInTheirGroupsAtTheirPlaces()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        struct Row
+        {
+            const char *name;
+            const char *parent;
+            QRect geometry;
+            QString text;
+        };
+        const std::vector<Row> rows = {
+            {"GroupBox3", "Form2", {16, 16, 209, 161}, "Form"},
+            {"ShowTaskCheck", "GroupBox3", {16, 32, 113, 19}, "タスクバーに表示"},
+            {"TopCheck", "GroupBox3", {16, 64, 73, 19}, "前面表示"},
+            {"Label3", "GroupBox3", {24, 96, 57, 17}, "透明度"},
+            {"OpSpin", "GroupBox3", {96, 96, 73, 22}, {}},
+            {"Label2", "GroupBox3", {16, 128, 73, 17}, "インターバル"},
+            {"SpinBox1", "GroupBox3", {96, 123, 73, 22}, {}},
+            {"GroupBox1", "Form2", {232, 16, 217, 161}, "背景"},
+            {"GraCheck", "GroupBox1", {24, 32, 89, 19}, "グラジエント"},
+            {"DirectionBox1", "GroupBox1", {112, 32, 81, 22}, {}},
+            {"ComboColorBox1", "GroupBox1", {24, 72, 81, 22}, {}},
+            {"ComboColorBox2", "GroupBox1", {120, 72, 81, 22}, {}},
+            {"GazouCheck", "GroupBox1", {24, 120, 89, 19}, "画像表示"},
+            {"SelectFileBtn", "GroupBox1", {120, 120, 80, 22}, "画像選択"},
+            {"GroupBox2", "Form2", {16, 192, 209, 97}, "文字"},
+            {"Label1", "GroupBox2", {16, 24, 41, 17}, "文字色"},
+            {"FontColorBox1", "GroupBox2", {7, 40, 90, 22}, {}},
+            {"BoldCheck", "GroupBox2", {119, 25, 81, 19}, "ボールド"},
+            {"ShadowCheck", "GroupBox2", {119, 57, 97, 19}, "影を付ける"},
+            {"GroupBox4", "Form2", {264, 200, 137, 73}, "監視ドライブ"},
+            {"ComboDriveBox", "GroupBox4", {8, 30, 121, 22}, {}},
+            {"GroupBox5", "Form2", {16, 296, 417, 193}, "特定日イベント"},
+            {"Calendar1", "GroupBox5", {16, 25, 180, 160}, {}},
+            {"GetHBtn", "GroupBox5", {224, 27, 129, 22}, "内閣府から祝日をGet"},
+            {"Label5", "GroupBox5", {224, 72, 120, 17}, {}},
+            {"Edit1", "GroupBox5", {216, 99, 145, 22}, {}},
+            {"AddBtn", "GroupBox5", {216, 147, 73, 22}, "追加"},
+            {"ResetBtn", "GroupBox5", {304, 146, 80, 22}, "全削除"},
+            {"ExitBtn", "Form2", {352, 504, 80, 22}, "終了"},
+            {"Label4", "Form2", {0, 545, 456, 17}, "Perchlet " PERCHLET_VERSION},
+        };
+        for (const Row &row : rows) {
+            const auto *control = fixture.dialog->findChild<QWidget *>(row.name);
+            QVERIFY2(control, row.name);
+            QCOMPARE(control->parentWidget()->objectName(), QString(row.parent));
+            QCOMPARE(control->geometry(), row.geometry);
+            if (row.text.isEmpty())
+                continue;
+            const char *property = qobject_cast<const QGroupBox *>(control) ? "title" : "text";
+            QCOMPARE(control->property(property).toString(), row.text);
+        }
+    }
+
+    void controlsHoldTheirRangesAndItems()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        TForm2 &dialog = *fixture.dialog;
+        QCOMPARE(dialog.OpSpin->minimum(), 0.1);
+        QCOMPARE(dialog.OpSpin->maximum(), 1.0);
+        QCOMPARE(dialog.OpSpin->singleStep(), 0.1);
+        QCOMPARE(dialog.OpSpin->decimals(), 1);
+        QCOMPARE(dialog.SpinBox1->minimum(), 1);
+        QCOMPARE(dialog.SpinBox1->maximum(), 5);
+        QStringList directions;
+        for (int item = 0; item < dialog.DirectionBox1->count(); ++item)
+            directions << dialog.DirectionBox1->itemText(item);
+        QCOMPARE(directions, QStringList({"垂直", "水平", "斜め"}));
+        QCOMPARE(dialog.ShowTaskCheck->toolTip(), QString("再起動が必要です"));
+        QVERIFY(dialog.Label4->alignment() & Qt::AlignRight);
+    }
+
+    void japaneseCaptionsFitTheirControls()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        TForm2 &dialog = *fixture.dialog;
+        dialog.ensurePolished();
+        for (QWidget *control : dialog.findChildren<QWidget *>())
+            control->ensurePolished();
+
+        for (const QCheckBox *box : dialog.findChildren<QCheckBox *>())
+            QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->objectName()));
+        for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+            QVERIFY2(label->sizeHint().height() <= label->height(),
+                     qPrintable(label->objectName()));
+        }
+        for (const QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->text().isEmpty())
+                continue;
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) + 8;
+            QVERIFY2(needed <= button->width(), qPrintable(button->objectName()));
+        }
+        for (const QGroupBox *group : dialog.findChildren<QGroupBox *>()) {
+            const int needed = group->fontMetrics().horizontalAdvance(group->title()) + 16;
+            QVERIFY2(needed <= group->width(), qPrintable(group->objectName()));
+        }
+        // Today's key in the widest form it takes.
+        const int keyWidth = dialog.Label5->fontMetrics().horizontalAdvance("2088/12/28");
+        QVERIFY(keyWidth <= dialog.Label5->width());
+    }
+
+    // Whatever style the desktop gives the application, the dialog and every
+    // control in it are drawn in Fusion.
+    void everyControlIsDrawnInFusion()
+    {
+        const QString desktopStyle = QApplication::style()->name();
+        QApplication::setStyle("Windows");
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+        const std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+        QVERIFY(fusion->pixelMetric(QStyle::PM_ScrollBarExtent) !=
+                windows->pixelMetric(QStyle::PM_ScrollBarExtent));
+        {
+            DialogFixture fixture;
+            fixture.create();
+            for (QWidget *control : fixture.dialog->findChildren<QWidget *>()) {
+                QVERIFY2(
+                    control->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, control) ==
+                        fusion->pixelMetric(QStyle::PM_ScrollBarExtent),
+                    qPrintable(control->objectName()));
+            }
+        }
+        QApplication::setStyle(desktopStyle);
+    }
+
+    void opensCentredFirstAndWhereItWasLeftAfterwards()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        QPoint centre;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            centre = dialog.geometry().center();
+            dialog.move(30, 40);
+        }));
+        const QRect screen = fixture.widget->screen()->availableGeometry();
+        QVERIFY2((centre - screen.center()).manhattanLength() <= 2,
+                 qPrintable(QString("%1,%2").arg(centre.x()).arg(centre.y())));
+        QPoint second;
+        QVERIFY(fixture.open([&](TForm2 &dialog) { second = dialog.pos(); }));
+        QCOMPARE(second, QPoint(30, 40));
+    }
+
+    void intervalShowsWholeSecondsAndComesBackInSteps_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("2500 ms rounds down to even") << 2500 << 2 << 2000;
+        QTest::newRow("3500 ms rounds up to even") << 3500 << 4 << 4000;
+        QTest::newRow("1501 ms rounds to nearest") << 1501 << 2 << 2000;
+        QTest::newRow("4499 ms rounds to nearest") << 4499 << 4 << 4000;
+        QTest::newRow("500 ms is held at one second") << 500 << 1 << 1000;
+        QTest::newRow("10000 ms is held at five seconds") << 10000 << 5 << 5000;
+    }
+
+    void intervalShowsWholeSecondsAndComesBackInSteps()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        QFETCH(int, applied);
+        DialogFixture fixture;
+        fixture.create();
+        fixture.widget->setTimerInterval(stored);
+        int shownValue = 0;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            shownValue = dialog.SpinBox1->value();
+            click(dialog.ExitBtn);
+        }));
+        QCOMPARE(shownValue, shown);
+        QCOMPARE(fixture.widget->timerInterval(), applied);
+    }
+
+    void intervalRoundingHandlesEveryHalf()
+    {
+        struct Row
+        {
+            int milliseconds;
+            int seconds;
+        };
+        const std::vector<Row> rows = {{0, 0},      {499, 0},    {500, 0},   {501, 1},
+                                       {1500, 2},   {2500, 2},   {3500, 4},  {-500, 0},
+                                       {-1500, -2}, {-2500, -2}, {-1501, -2}};
+        for (const Row &row : rows)
+            QCOMPARE(IntervalSeconds(row.milliseconds), row.seconds);
+    }
+
+    void opacityIsHeldInRangeAndStoredInSinglePrecision()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        fixture.widget->setPlateOpacity(0.05);
+        double shown = 0;
+        QVERIFY(fixture.open([&](TForm2 &dialog) { shown = dialog.OpSpin->value(); }));
+        QCOMPARE(shown, 0.1);
+        QCOMPARE(fixture.widget->plateOpacity(), static_cast<double>(0.1f));
+
+        fixture.widget->setPlateOpacity(0.5);
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            QTest::keyClick(dialog.OpSpin, Qt::Key_Up);
+            click(dialog.ExitBtn);
+        }));
+        QCOMPARE(fixture.widget->plateOpacity(), static_cast<double>(0.6f));
+    }
+
+    void driveIsFoundIgnoringCaseAndAnAbsentOneKept_data()
+    {
+        QTest::addColumn<QStringList>("drives");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("applied");
+        QTest::newRow("first match ignoring case")
+            << QStringList{"/", "/MNT/D", "/mnt/d"} << "/mnt/d" << 1 << "/MNT/D";
+        QTest::newRow("exact match") << QStringList{"/", "/home"} << "/home" << 1 << "/home";
+        QTest::newRow("absent drive is kept")
+            << QStringList{"/", "/home"} << "/media/usb" << -1 << "/media/usb";
+        QTest::newRow("no drives at all") << QStringList{} << "/" << -1 << "/";
+    }
+
+    void driveIsFoundIgnoringCaseAndAnAbsentOneKept()
+    {
+        QFETCH(QStringList, drives);
+        QFETCH(QString, stored);
+        QFETCH(int, selected);
+        QFETCH(QString, applied);
+        DialogFixture fixture([&](FakePlatform &platform) {
+            std::vector<std::string> list;
+            for (const QString &drive : drives)
+                list.push_back(drive.toStdString());
+            platform.setLocalDrives(list);
+        });
+        fixture.create();
+        fixture.widget->DriveStr = stored.toStdString();
+        int selectedIndex = -2;
+        QStringList items;
+        QStringList tips;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            selectedIndex = dialog.ComboDriveBox->currentIndex();
+            for (int item = 0; item < dialog.ComboDriveBox->count(); ++item) {
+                items << dialog.ComboDriveBox->itemText(item);
+                tips << dialog.ComboDriveBox->itemData(item, Qt::ToolTipRole).toString();
+            }
+        }));
+        QCOMPARE(selectedIndex, selected);
+        QCOMPARE(items, drives);
+        QCOMPARE(tips, drives);
+        QCOMPARE(QString::fromStdString(fixture.widget->DriveStr), applied);
+    }
+
+    void driveListIsRebuiltOnEveryOpeningAndTheChoiceApplied()
+    {
+        DialogFixture fixture([](FakePlatform &platform) { platform.setLocalDrives({"/", "/a"}); });
+        fixture.create();
+        fixture.widget->DriveStr = "/";
+        QVERIFY(fixture.open([](TForm2 &) {}));
+        fixture.platform.setLocalDrives({"/", "/b", "/c"});
+        QStringList items;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            for (int item = 0; item < dialog.ComboDriveBox->count(); ++item)
+                items << dialog.ComboDriveBox->itemText(item);
+            QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
+            QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
+        }));
+        QCOMPARE(items, QStringList({"/", "/b", "/c"}));
+        QCOMPARE(fixture.widget->DriveStr, std::string("/c"));
+    }
+
+    // The picture path is taken at once; the background follows only when
+    // the dialog closes, and only with "画像表示" ticked.
+    void pictureButtonSetsThePathAtOnce_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<bool>("tickPicture");
+        QTest::addColumn<bool>("pictureShown");
+        QTest::newRow("chosen without picture display keeps the fill") << true << false << false;
+        QTest::newRow("chosen with picture display shows it") << true << true << true;
+        QTest::newRow("cancelled keeps the old path") << false << false << false;
+    }
+
+    void pictureButtonSetsThePathAtOnce()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(bool, tickPicture);
+        QFETCH(bool, pictureShown);
+        DialogFixture fixture;
+        fixture.create();
+        const QString picture = fixture.file("picture.png");
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(picture));
+        TForm1 &widget = *fixture.widget;
+        widget.GazouFile = "/old/picture.png";
+        widget.isGazou = false;
+        widget.isGradient = false;
+        widget.BC0 = 0xFFFF0000;
+        widget.ApplyBackground();
+        const int serialBefore = widget.face().Rectangle1.fill.pictureSerial;
+
+        std::string pathWhileOpen;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            chooseFile(dialog, confirm ? picture : QString());
+            pathWhileOpen = widget.GazouFile;
+            QCOMPARE(widget.face().Rectangle1.fill.pictureSerial, serialBefore);
+            if (tickPicture)
+                click(dialog.GazouCheck);
+        }));
+
+        const std::string expectedPath = confirm ? picture.toStdString() : "/old/picture.png";
+        QCOMPARE(pathWhileOpen, expectedPath);
+        QCOMPARE(widget.GazouFile, expectedPath);
+        const PlateFill &fill = widget.face().Rectangle1.fill;
+        if (pictureShown) {
+            QCOMPARE(fill.kind, FillKind::Picture);
+            QCOMPARE(widget.picture().pixel(0, 0), QColor(Qt::blue).rgba());
+        } else {
+            QCOMPARE(fill.kind, FillKind::Solid);
+            QCOMPARE(fill.color, Argb(0xFFFF0000));
+            QCOMPARE(fill.pictureSerial, serialBefore);
+        }
+    }
+
+    // Bold, shadow and stay-on-top act on the widget while the dialog is open.
+    void immediateCheckBoxesActAtOnce()
+    {
+        struct Row
+        {
+            const char *box;
+            std::function<bool(TForm1 &)> mark;
+            std::function<bool(TForm1 &, bool)> shows;
+        };
+        const std::vector<Row> rows = {
+            {"BoldCheck", [](TForm1 &w) { return w.Bold->isChecked(); },
+             [](TForm1 &w, bool on) {
+                 return on ? allTextsBold(w.face().content) : noTextBold(w.face().content);
+             }},
+            {"ShadowCheck", [](TForm1 &w) { return w.Shadow->isChecked(); },
+             [](TForm1 &w, bool on) { return w.face().content.ShadowEffect1.enabled == on; }},
+            {"TopCheck", [](TForm1 &w) { return w.TopStay->isChecked(); },
+             [](TForm1 &w, bool on) {
+                 return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on;
+             }},
+        };
+        for (const Row &row : rows) {
+            DialogFixture fixture;
+            fixture.create();
+            TForm1 &widget = *fixture.widget;
+            const bool before = row.mark(widget);
+            QVERIFY2(row.shows(widget, before), row.box);
+            QList<bool> marks;
+            QList<bool> shown;
+            QVERIFY(fixture.open([&](TForm2 &dialog) {
+                auto *box = dialog.findChild<QCheckBox *>(row.box);
+                marks << box->isChecked();
+                for (int clicks = 0; clicks < 3; ++clicks) {
+                    click(box);
+                    marks << row.mark(widget);
+                    shown << row.shows(widget, !before == (clicks % 2 == 0));
+                }
+            }));
+            QCOMPARE(marks, QList<bool>({before, !before, before, !before}));
+            QCOMPARE(shown, QList<bool>({true, true, true}));
+            // Closing keeps what the box did; nothing is read back over it.
+            QCOMPARE(row.mark(widget), !before);
+            QVERIFY2(row.shows(widget, !before), row.box);
+        }
+    }
+
+    // Every way of closing applies what the controls show.
+    void closingAppliesTheControls_data()
+    {
+        QTest::addColumn<QString>("closeBy");
+        QTest::newRow("終了 button") << "ExitBtn";
+        QTest::newRow("title bar close") << "close";
+        QTest::newRow("Escape key") << "Escape";
+    }
+
+    void closingAppliesTheControls()
+    {
+        QFETCH(QString, closeBy);
+        DialogFixture fixture([](FakePlatform &platform) {
+            platform.setLocalDrives({"/", "/data"});
+        });
+        fixture.create();
+        TForm1 &widget = *fixture.widget;
+        widget.isGradient = false;
+        widget.Direction = 0;
+        widget.isShowTask = true;
+        widget.DriveStr = "/";
+        widget.setTimerInterval(1000);
+        widget.setPlateOpacity(0.5);
+        bool alphaOffered = false;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            click(dialog.GraCheck);
+            QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
+            QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
+            pickColor(dialog.ComboColorBox1, 0xFF112233, &alphaOffered);
+            pickColor(dialog.ComboColorBox2, 0x80445566);
+            pickColor(dialog.FontColorBox1, 0xCC778899);
+            click(dialog.ShowTaskCheck);
+            QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
+            QTest::keyClick(dialog.OpSpin, Qt::Key_Down);
+            QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
+            // Nothing of this reaches the widget before the dialog closes.
+            QCOMPARE(widget.FontColor, Argb(0xFF000000));
+            QCOMPARE(widget.timerInterval(), 1000);
+            if (closeBy == "ExitBtn")
+                click(dialog.ExitBtn);
+            else if (closeBy == "close")
+                dialog.close();
+            else
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+        }));
+        QVERIFY(!fixture.dialog->isVisible());
+        QVERIFY(alphaOffered);
+        QCOMPARE(widget.FontColor, Argb(0xCC778899));
+        QCOMPARE(widget.BC0, Argb(0xFF112233));
+        QCOMPARE(widget.BC1, Argb(0x80445566));
+        QVERIFY(widget.isGradient);
+        QCOMPARE(widget.Direction, 2);
+        QVERIFY(!widget.isShowTask);
+        QCOMPARE(widget.timerInterval(), 2000);
+        QCOMPARE(widget.plateOpacity(), static_cast<double>(0.4f));
+        QCOMPARE(widget.DriveStr, std::string("/data"));
+        // Text colour and background are applied again.
+        QCOMPARE(widget.face().content.Label3.color, Argb(0xCC778899));
+        QCOMPARE(widget.face().content.Text1.color, Argb(0xCC778899));
+        const PlateFill &fill = widget.face().Rectangle1.fill;
+        QCOMPARE(fill.kind, FillKind::Gradient);
+        QCOMPARE(fill.gradientStart, Argb(0xFF112233));
+        QCOMPARE(fill.gradientStop, Argb(0x80445566));
+        QCOMPARE(fill.stopPoint, (RelativePoint{1, 1}));
+    }
+
+    void unchangedControlsGiveTheWidgetItsOwnState()
+    {
+        DialogFixture fixture([](FakePlatform &platform) { platform.setLocalDrives({"/"}); });
+        fixture.create();
+        TForm1 &widget = *fixture.widget;
+        widget.FontColor = 0x40ABCDEF;
+        widget.BC0 = 0x01020304;
+        widget.BC1 = 0xFFFEFDFC;
+        widget.isGradient = true;
+        widget.Direction = 1;
+        widget.isGazou = false;
+        widget.isShowTask = false;
+        widget.setTimerInterval(3000);
+        QVERIFY(fixture.open([](TForm2 &dialog) { click(dialog.ExitBtn); }));
+        QCOMPARE(widget.FontColor, Argb(0x40ABCDEF));
+        QCOMPARE(widget.BC0, Argb(0x01020304));
+        QCOMPARE(widget.BC1, Argb(0xFFFEFDFC));
+        QVERIFY(widget.isGradient);
+        QCOMPARE(widget.Direction, 1);
+        QVERIFY(!widget.isGazou);
+        QVERIFY(!widget.isShowTask);
+        QCOMPARE(widget.timerInterval(), 3000);
+        QCOMPARE(widget.face().Rectangle1.fill.stopPoint, (RelativePoint{1, 0}));
+    }
+
+    void directionOutsideTheListSelectsNothing_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("no pick keeps it") << 5 << false << 5;
+        QTest::newRow("negative, no pick keeps it") << -1 << false << -1;
+        QTest::newRow("picking the first item gives 0") << 5 << true << 0;
+    }
+
+    void directionOutsideTheListSelectsNothing()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, pick);
+        QFETCH(int, applied);
+        DialogFixture fixture;
+        fixture.create();
+        fixture.widget->Direction = stored;
+        int shown = -2;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            shown = dialog.DirectionBox1->currentIndex();
+            if (pick)
+                QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
+        }));
+        QCOMPARE(shown, -1);
+        QCOMPARE(fixture.widget->Direction, applied);
+    }
+
+    // An undecodable picture fails in the very last step, after everything
+    // else, the text colour included, has reached the widget.
+    void undecodablePictureFailsAfterEverythingElseIsApplied()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        const QString broken = fixture.file("broken.png");
+        writeFile(broken, "not a picture");
+        TForm1 &widget = *fixture.widget;
+        widget.isGazou = true;
+        widget.GazouFile = broken.toStdString();
+        widget.setTimerInterval(1000);
+        QString message;
+        try {
+            fixture.open([](TForm2 &dialog) {
+                pickColor(dialog.FontColorBox1, 0xFF00FF00);
+                QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
+            });
+        } catch (const std::runtime_error &error) {
+            message = QString::fromUtf8(error.what());
+        }
+        QCOMPARE(message, "ビットマップの読み込みに失敗しました (" + broken + ")。");
+        QCOMPARE(widget.face().content.Label1.color, Argb(0xFF00FF00));
+        QCOMPARE(widget.timerInterval(), 2000);
+    }
+
+    void destroyedDialogLeavesTheMenuItemHarmless()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        fixture.dialog.reset();
+        QVERIFY(!fixture.widget->openSettingsDialog);
+        fixture.widget->SetMenu->trigger();
+    }
+};
+
+PERCHLET_DIALOG_TEST_MAIN(SettingsDialogTest)
+
+#include "SettingsDialogTest.moc"
