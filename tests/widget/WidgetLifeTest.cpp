@@ -86,6 +86,15 @@ private slots:
                  qPrintable(describe(image.pixel(5, 150))));
     }
 
+    void opacityAboveOneIsHeldAtOneAndSavedSo()
+    {
+        writeFile(path("Perchlet.ini"), "[Form]\nOpacity=1.5\n");
+        auto form = makeForm();
+        QCOMPARE(form->plateOpacity(), 1.0);
+        form->SaveClick();
+        QVERIFY(readFile(path("Perchlet.ini")).contains("\nOpacity=1\n"));
+    }
+
     void placementIsCentredAtZeroZeroAndOnNoScreen_data()
     {
         QTest::addColumn<QByteArray>("position");
