@@ -20,8 +20,15 @@ int main(int argc, char **argv)
     perchlet::Application application(argc, argv);
     return perchlet::RunApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform);
-        // The settings dialog, created hidden, belongs to the widget.
-        new perchlet::TForm2(*widget, widget.get());
+        // The settings dialog belongs to the widget. It is made when first
+        // opened, which keeps the start quick and the memory small for the
+        // many runs that never open it; it then installs itself as the
+        // widget's dialog and this hook is gone.
+        widget->openSettingsDialog = [owner = widget.get()] {
+            perchlet::TForm1 *widgetWindow = owner;
+            auto *dialog = new perchlet::TForm2(*widgetWindow, widgetWindow);
+            dialog->SetMenuClick();
+        };
         widget->show();
         return widget;
     });

@@ -1,12 +1,16 @@
 #include "FacePainter.h"
 
+#include "ShadowBlur.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace perchlet {
@@ -32,19 +36,28 @@ int shadowBlur(qreal devicePixelRatio)
     return std::max(1, qRound(design::ShadowSoftness * 10 * devicePixelRatio));
 }
 
-// One pass of a box blur over a line of alpha values with stride.
-void blurLine(const std::uint8_t *source, std::uint8_t *target, int count, int stride, int radius)
+// The premultiplied shadow pixel for each blurred alpha value.
+std::array<QRgb, 256> shadowPixels(Argb color, double opacity)
 {
-    const int window = 2 * radius + 1;
-    int sum = 0;
-    for (int i = -radius; i <= radius; ++i)
-        sum += source[std::clamp(i, 0, count - 1) * stride];
-    for (int i = 0; i < count; ++i) {
-        target[i * stride] = static_cast<std::uint8_t>(sum / window);
-        const int leaving = std::clamp(i - radius, 0, count - 1);
-        const int entering = std::clamp(i + radius + 1, 0, count - 1);
-        sum += source[entering * stride] - source[leaving * stride];
-    }
+    std::array<QRgb, 256> pixels{};
+    const double strength = opacity * qAlpha(color) / 255.0;
+    for (int alpha = 0; alpha < 256; ++alpha)
+        pixels[static_cast<std::size_t>(alpha)] =
+            qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), qRound(alpha * strength)));
+    return pixels;
+}
+
+// A premultiplied pixel laid over another.
+inline QRgb over(QRgb top, QRgb bottom)
+{
+    const int remaining = 255 - qAlpha(top);
+    if (remaining == 0)
+        return top;
+    const auto blend = [remaining](int high, int low) {
+        return high + (low * remaining + 127) / 255;
+    };
+    return qRgba(blend(qRed(top), qRed(bottom)), blend(qGreen(top), qGreen(bottom)),
+                 blend(qBlue(top), qBlue(bottom)), blend(qAlpha(top), qAlpha(bottom)));
 }
 
 void drawText(QPainter &painter, const FaceText &text, const QRectF &box,
@@ -118,37 +131,26 @@ QRectF ContentRect(QSize windowSize)
 
 QImage MakeShadow(const QImage &source, Argb color, double opacity, int blurRadius)
 {
-    const int width = source.width();
-    const int height = source.height();
     QImage shadow(source.size(), QImage::Format_ARGB32_Premultiplied);
     shadow.setDevicePixelRatio(source.devicePixelRatio());
-    if (width == 0 || height == 0)
+    shadow.fill(Qt::transparent);
+    if (source.isNull())
         return shadow;
-
-    std::vector<std::uint8_t> alpha(static_cast<std::size_t>(width) * height);
-    std::vector<std::uint8_t> scratch(alpha.size());
-    for (int y = 0; y < height; ++y) {
+    ShadowBlur blur;
+    blur.reset(source.width(), source.height(), blurRadius);
+    for (int y = 0; y < source.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            alpha[static_cast<std::size_t>(y) * width + x] =
-                static_cast<std::uint8_t>(qAlpha(line[x]));
+        std::uint8_t *alpha = blur.sourceRow(y);
+        for (int x = 0; x < source.width(); ++x)
+            alpha[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
     }
-    // Two box passes in each direction come close to a gaussian.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < height; ++y)
-            blurLine(&alpha[static_cast<std::size_t>(y) * width],
-                     &scratch[static_cast<std::size_t>(y) * width], width, 1, blurRadius);
-        for (int x = 0; x < width; ++x)
-            blurLine(&scratch[x], &alpha[x], height, width, blurRadius);
-    }
-
-    const double strength = opacity * qAlpha(color) / 255.0;
-    for (int y = 0; y < height; ++y) {
+    blur.update(0, source.height() - 1);
+    const std::array<QRgb, 256> pixels = shadowPixels(color, opacity);
+    for (int y = 0; y < source.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(shadow.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int a = qRound(alpha[static_cast<std::size_t>(y) * width + x] * strength);
-            line[x] = qPremultiply(qRgba(qRed(color), qGreen(color), qBlue(color), a));
-        }
+        const std::uint8_t *alpha = blur.blurredRow(y);
+        for (int x = 0; x < source.width(); ++x)
+            line[x] = pixels[alpha[x]];
     }
     return shadow;
 }
@@ -157,6 +159,7 @@ void FacePainter::invalidate()
 {
     plateDrawn_.reset();
     contentDrawn_.reset();
+    glyphs_ = QImage();
 }
 
 void FacePainter::paint(QPainter &painter, const Face &face, QSize windowSize,
@@ -269,21 +272,80 @@ void FacePainter::drawContentLayer(const FaceContent &content)
         }
     }
 
-    if (!content.ShadowEffect1.enabled) {
-        contentLayer_ = std::move(layer);
+    composeContent(std::move(layer), content.ShadowEffect1);
+}
+
+// Lays the content over its shadow. Only the rows whose pixels changed since
+// the last layer, and the rows their shadow reaches, are computed again.
+void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
+{
+    if (!shadow.enabled) {
+        contentLayer_ = glyphs;
+        glyphs_ = std::move(glyphs);
         return;
     }
-    contentLayer_ = MakeShadow(layer, content.ShadowEffect1.color, design::ShadowOpacity,
-                               shadowBlur(contentKey_.devicePixelRatio));
-    // Shift the shadow by its offset, then lay the content over it.
-    QImage shifted(pixels, QImage::Format_ARGB32_Premultiplied);
-    shifted.setDevicePixelRatio(contentKey_.devicePixelRatio);
-    shifted.fill(Qt::transparent);
-    QPainter painter(&shifted);
-    painter.drawImage(shadowOffset(), contentLayer_);
-    painter.drawImage(QPoint(0, 0), layer);
-    painter.end();
-    contentLayer_ = std::move(shifted);
+    const int width = glyphs.width();
+    const int height = glyphs.height();
+    const int radius = shadowBlur(contentKey_.devicePixelRatio);
+    const bool anew = glyphs_.size() != glyphs.size() || !shadowDrawn_ ||
+                      !(*shadowDrawn_ == shadow) || contentBlur_.radius() != radius ||
+                      contentLayer_.size() != glyphs.size();
+    if (anew) {
+        contentBlur_.reset(width, height, radius);
+        shadowPixels_ = shadowPixels(shadow.color, design::ShadowOpacity);
+        shadowDrawn_ = shadow;
+        contentLayer_ = QImage(glyphs.size(), QImage::Format_ARGB32_Premultiplied);
+        contentLayer_.setDevicePixelRatio(glyphs.devicePixelRatio());
+    }
+
+    // Runs of changed rows: their alpha goes to the blur.
+    std::vector<char> compose(static_cast<std::size_t>(height), anew ? 1 : 0);
+    const QPoint offset = shadowOffset() * glyphs.devicePixelRatio();
+    const auto bytesPerLine = static_cast<std::size_t>(width) * sizeof(QRgb);
+    int y = 0;
+    while (y < height) {
+        const auto changed = [&](int row) {
+            return anew || std::memcmp(glyphs.constScanLine(row), glyphs_.constScanLine(row),
+                                       bytesPerLine) != 0;
+        };
+        if (!changed(y)) {
+            ++y;
+            continue;
+        }
+        const int first = y;
+        while (y < height && changed(y))
+            ++y;
+        const int last = y - 1;
+        for (int row = first; row <= last; ++row) {
+            const auto *line = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
+            std::uint8_t *alpha = contentBlur_.sourceRow(row);
+            for (int x = 0; x < width; ++x)
+                alpha[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
+            compose[static_cast<std::size_t>(row)] = 1;
+        }
+        const auto [firstBlurred, lastBlurred] = contentBlur_.update(first, last);
+        for (int row = firstBlurred + offset.y(); row <= lastBlurred + offset.y(); ++row)
+            if (row >= 0 && row < height)
+                compose[static_cast<std::size_t>(row)] = 1;
+    }
+
+    for (int row = 0; row < height; ++row) {
+        if (!compose[static_cast<std::size_t>(row)])
+            continue;
+        const auto *glyph = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
+        auto *out = reinterpret_cast<QRgb *>(contentLayer_.scanLine(row));
+        const int shadowRow = row - offset.y();
+        const std::uint8_t *alpha =
+            shadowRow >= 0 && shadowRow < height ? contentBlur_.blurredRow(shadowRow) : nullptr;
+        for (int x = 0; x < width; ++x) {
+            const int shadowColumn = x - offset.x();
+            const QRgb under = alpha && shadowColumn >= 0 && shadowColumn < width
+                                   ? shadowPixels_[alpha[shadowColumn]]
+                                   : 0;
+            out[x] = over(glyph[x], under);
+        }
+    }
+    glyphs_ = std::move(glyphs);
 }
 
 } // namespace perchlet

@@ -7,9 +7,11 @@
 // has changed, so a tick that changes a few texts costs one content layer.
 
 #include "Face.h"
+#include "ShadowBlur.h"
 
 #include <QImage>
 #include <QSize>
+#include <array>
 #include <optional>
 
 class QPainter;
@@ -41,6 +43,7 @@ private:
 
     void drawPlateLayer(const Plate &plate, const QImage &picture);
     void drawContentLayer(const FaceContent &content);
+    void composeContent(QImage glyphs, const DropShadow &shadow);
 
     LayerKey plateKey_;
     std::optional<Plate> plateDrawn_;
@@ -49,6 +52,13 @@ private:
     LayerKey contentKey_;
     std::optional<FaceContent> contentDrawn_;
     QImage contentLayer_;
+
+    // The content without its shadow as last drawn, the shadow's blur kept
+    // between ticks, and the shadow's pixel for each alpha.
+    QImage glyphs_;
+    ShadowBlur contentBlur_;
+    std::optional<DropShadow> shadowDrawn_;
+    std::array<QRgb, 256> shadowPixels_{};
 };
 
 // The font families of the face's texts, first choice first; evenDigits for

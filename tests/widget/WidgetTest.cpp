@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -161,6 +162,36 @@ private slots:
         for (int y = barTop - 3; y <= barBottom + 3; ++y)
             redRows += isColor(image.pixel(10 + qRound(100 * sx), y), 0xFFFF0000u, 3) ? 1 : 0;
         QVERIFY2(std::abs(redRows - qRound(12 * sy)) <= 2, qPrintable(QString::number(redRows)));
+    }
+
+    void contentLayerAfterManyTicksEqualsOneDrawnAnew()
+    {
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        form->resize(222, 294);
+        FacePainter &painter = form->facePainter();
+        QImage target(form->size(), QImage::Format_ARGB32_Premultiplied);
+        const auto paint = [&](FacePainter &facePainter) {
+            QPainter device(&target);
+            facePainter.paint(device, form->face(), form->size(), 1.0, QImage());
+        };
+        FaceContent &content = form->face().content;
+        const char *clock[] = {"2021/09/14   08:05:09", "2021/09/14   08:05:10",
+                               "2021/09/14   08:05:11"};
+        for (int tick = 0; tick < 9; ++tick) {
+            content.Label1.text = clock[tick % 3];
+            content.ProgressBar2.setValue(tick * 11);
+            content.Label4.text = "CPU使用率 " + std::to_string(tick * 11) + " %";
+            if (tick == 4)
+                content.Text1.text = "15日 ( 水 )";
+            if (tick == 6)
+                content.Label6.text =
+                    "とても長い特定日の文字がこの行に収まらずに次の行へ折り返されます";
+            paint(painter);
+        }
+        FacePainter fresh;
+        paint(fresh);
+        QCOMPARE(painter.contentLayer(), fresh.contentLayer());
     }
 
     void timerIntervalRules()

@@ -1,0 +1,91 @@
+// The shadow blur computed again for a few changed rows gives exactly what a
+// blur of the whole image gives.
+
+#include "ShadowBlur.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace perchlet;
+
+namespace {
+
+void fill(ShadowBlur &blur, const std::vector<std::vector<std::uint8_t>> &image)
+{
+    for (int y = 0; y < blur.height(); ++y)
+        std::copy(image[static_cast<std::size_t>(y)].begin(),
+                  image[static_cast<std::size_t>(y)].end(), blur.sourceRow(y));
+}
+
+std::vector<std::uint8_t> blurred(const ShadowBlur &blur)
+{
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < blur.height(); ++y)
+        pixels.insert(pixels.end(), blur.blurredRow(y), blur.blurredRow(y) + blur.width());
+    return pixels;
+}
+
+TEST(ShadowBlur, ChangedRowsGiveTheSameAsAWholeBlur)
+{
+    constexpr int width = 40;
+    constexpr int height = 60;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::vector<std::vector<std::uint8_t>> image(height, std::vector<std::uint8_t>(width));
+    for (auto &row : image)
+        for (auto &pixel : row)
+            pixel = static_cast<std::uint8_t>(value(random) > 200 ? value(random) : 0);
+
+    for (int radius : {1, 3, 6}) {
+        SCOPED_TRACE(radius);
+        ShadowBlur incremental;
+        incremental.reset(width, height, radius);
+        fill(incremental, image);
+        incremental.update(0, height - 1);
+
+        const struct
+        {
+            int first, last;
+        } changes[] = {{0, 0}, {10, 14}, {59, 59}, {30, 31}, {2, 57}};
+        for (const auto &change : changes) {
+            for (int y = change.first; y <= change.last; ++y)
+                for (auto &pixel : image[static_cast<std::size_t>(y)])
+                    pixel = static_cast<std::uint8_t>(value(random));
+            fill(incremental, image);
+            const auto [first, last] = incremental.update(change.first, change.last);
+            EXPECT_EQ(first, std::max(0, change.first - 2 * radius));
+            EXPECT_EQ(last, std::min(height - 1, change.last + 2 * radius));
+
+            ShadowBlur whole;
+            whole.reset(width, height, radius);
+            fill(whole, image);
+            whole.update(0, height - 1);
+            ASSERT_EQ(blurred(incremental), blurred(whole)) << change.first << ".." << change.last;
+        }
+    }
+}
+
+TEST(ShadowBlur, SpreadsASinglePointSymmetricallyAndKeepsFlatAreasFlat)
+{
+    ShadowBlur blur;
+    blur.reset(21, 21, 2);
+    blur.sourceRow(10)[10] = 255;
+    blur.update(0, 20);
+    // Two passes of 5 each way reach 4 pixels from the point, no further.
+    EXPECT_GT(blur.blurredRow(10)[10], 0);
+    EXPECT_EQ(blur.blurredRow(10)[6], blur.blurredRow(10)[14]);
+    EXPECT_EQ(blur.blurredRow(6)[10], blur.blurredRow(14)[10]);
+    EXPECT_GT(blur.blurredRow(6)[10], 0);
+    EXPECT_EQ(blur.blurredRow(5)[10], 0);
+    EXPECT_EQ(blur.blurredRow(10)[15], 0);
+
+    for (int y = 0; y < 21; ++y)
+        std::fill_n(blur.sourceRow(y), 21, 200);
+    blur.update(0, 20);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            ASSERT_EQ(blur.blurredRow(y)[x], 200);
+}
+
+} // namespace
