@@ -162,20 +162,40 @@ void FacePainter::invalidate()
     glyphs_ = QImage();
 }
 
-void FacePainter::paint(QPainter &painter, const Face &face, QSize windowSize,
-                        qreal devicePixelRatio, const QImage &picture)
+QRect FacePainter::refresh(const Face &face, QSize windowSize, qreal devicePixelRatio,
+                           const QImage &picture)
 {
     const LayerKey key{windowSize, devicePixelRatio};
+    QRect changed;
     if (!(plateKey_ == key) || !plateDrawn_ || !(*plateDrawn_ == face.Rectangle1)) {
         plateKey_ = key;
         drawPlateLayer(face.Rectangle1, picture);
         plateDrawn_ = face.Rectangle1;
+        changed = QRect(QPoint(0, 0), windowSize);
     }
     if (!(contentKey_ == key) || !contentDrawn_ || !(*contentDrawn_ == face.content)) {
+        const bool anew = !(contentKey_ == key);
         contentKey_ = key;
+        changedRows_ = {0, -1};
         drawContentLayer(face.content);
         contentDrawn_ = face.content;
+        // The rows composed anew, in window pixels.
+        if (anew)
+            changed = QRect(QPoint(0, 0), windowSize);
+        else if (changedRows_.second >= changedRows_.first) {
+            const int top = static_cast<int>(std::floor(changedRows_.first / devicePixelRatio));
+            const int bottom =
+                static_cast<int>(std::ceil((changedRows_.second + 1) / devicePixelRatio));
+            changed |= QRect(0, top, windowSize.width(), bottom - top);
+        }
     }
+    return changed;
+}
+
+void FacePainter::paint(QPainter &painter, const Face &face, QSize windowSize,
+                        qreal devicePixelRatio, const QImage &picture)
+{
+    refresh(face, windowSize, devicePixelRatio, picture);
     painter.drawImage(QPointF(0, 0), plateLayer_);
     painter.drawImage(QPointF(0, 0), contentLayer_);
 }
@@ -280,8 +300,10 @@ void FacePainter::drawContentLayer(const FaceContent &content)
 void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
 {
     if (!shadow.enabled) {
+        changedRows_ = {0, glyphs.height() - 1};
         contentLayer_ = glyphs;
         glyphs_ = std::move(glyphs);
+        shadowDrawn_ = shadow;
         return;
     }
     const int width = glyphs.width();
@@ -332,6 +354,8 @@ void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
     for (int row = 0; row < height; ++row) {
         if (!compose[static_cast<std::size_t>(row)])
             continue;
+        changedRows_.first = changedRows_.second < changedRows_.first ? row : changedRows_.first;
+        changedRows_.second = row;
         const auto *glyph = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
         auto *out = reinterpret_cast<QRgb *>(contentLayer_.scanLine(row));
         const int shadowRow = row - offset.y();

@@ -10,6 +10,7 @@
 #include "ShadowBlur.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <optional>
@@ -21,8 +22,13 @@ namespace perchlet {
 class FacePainter
 {
 public:
-    // Paints the whole window of the given size. picture is the decoded
-    // background picture, used when the plate's fill is a picture.
+    // Brings the cached layers up to date with the face and returns the part
+    // of the window that changed (empty when nothing did). picture is the
+    // decoded background picture, used when the plate's fill is a picture.
+    QRect refresh(const Face &face, QSize windowSize, qreal devicePixelRatio,
+                  const QImage &picture);
+
+    // Paints the whole window of the given size, refreshing the layers first.
     void paint(QPainter &painter, const Face &face, QSize windowSize, qreal devicePixelRatio,
                const QImage &picture);
 
@@ -59,6 +65,7 @@ private:
     ShadowBlur contentBlur_;
     std::optional<DropShadow> shadowDrawn_;
     std::array<QRgb, 256> shadowPixels_{};
+    std::pair<int, int> changedRows_{0, -1}; // device rows composed by the last refresh
 };
 
 // The font families of the face's texts, first choice first; evenDigits for

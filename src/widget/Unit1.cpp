@@ -459,9 +459,20 @@ void TForm1::ExitClick()
     close();
 }
 
+// Everything that changes the face ends here; the layers are brought up to
+// date once the current handler is done, and only the part of the window that
+// changed is painted again.
 void TForm1::faceChanged()
 {
-    update();
+    if (refreshPending_)
+        return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        const QRect changed = painter_.refresh(face_, size(), devicePixelRatioF(), picture_);
+        if (!changed.isEmpty())
+            update(changed);
+    });
 }
 
 void TForm1::paintEvent(QPaintEvent *)
@@ -493,6 +504,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    update();
     ScaledLayout1->setGeometry(ContentRect(size()).toAlignedRect());
 }
 

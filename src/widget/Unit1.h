@@ -138,6 +138,7 @@ private:
     int timerInterval_ = 1000;
     bool shownOnce_ = false;
     bool closeAllowed_ = false;
+    bool refreshPending_ = false;
 
     PointerState pointerState_ = PointerState::Idle;
     QPoint pressPosition_; // drag: the press in window coordinates
