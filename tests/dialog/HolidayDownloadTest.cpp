@@ -2,13 +2,20 @@
 // starts itself, with a self-signed certificate made for the run.
 
 #include "HolidayDownload.h"
+#include "Application.h"
+#include "FakePlatform.h"
 #include "ListFile.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "uTotalCpuUsagePct.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTcpServer>
@@ -98,6 +105,7 @@ private slots:
     void unwritableTargetFails_data();
     void unwritableTargetFails();
     void timersKeepRunningWhileWaiting();
+    void theButtonReportsSuccessAndFailure();
 
 private:
     QUrl serverUrl(const QString &path) const;
@@ -156,8 +164,10 @@ void HolidayDownloadTest::cleanupTestCase()
 
 void HolidayDownloadTest::init()
 {
-    // The download prints nothing, not even through Qt's warnings.
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    // The download prints nothing, not even through Qt's warnings (the
+    // dialog's own message boxes make the offscreen platform talk).
+    if (QByteArray(QTest::currentTestFunction()) != "theButtonReportsSuccessAndFailure")
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     workDirectory = std::make_unique<QTemporaryDir>();
     QVERIFY(workDirectory->isValid());
     QVERIFY(writeBytes(targetPath(), OldList));
@@ -403,5 +413,51 @@ void HolidayDownloadTest::timersKeepRunningWhileWaiting()
     QVERIFY2(ticks > 0, "the timer did not tick during the download");
 }
 
-QTEST_GUILESS_MAIN(HolidayDownloadTest)
+// The real button of the settings dialog: its message box says whether the
+// list was stored, and a failure leaves the previous list as it was.
+void HolidayDownloadTest::theButtonReportsSuccessAndFailure()
+{
+    QVERIFY(
+        writeBytes(servedDirectory.filePath(QStringLiteral("button.csv")), "2024/1/1,元日\r\n"));
+    FakePlatform platform;
+    TForm1 widget(platform, workDirectory->path().toStdString() + "/");
+    TForm2 dialog(widget);
+
+    QStringList messages;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, this, [&messages] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QStringLiteral("HolidayResult")) {
+            messages << box->text();
+            box->accept();
+        }
+    });
+    closer.start();
+
+    dialog.holidayDownloadOptions = optionsFor(serverUrl(QStringLiteral("/status/500")));
+    QTest::mouseClick(dialog.GetHBtn, Qt::LeftButton);
+    QCOMPARE(messages, QStringList{QStringLiteral("失敗しました")});
+    QCOMPARE(readBytes(targetPath()), OldList);
+
+    dialog.holidayDownloadOptions = optionsFor(serverUrl(QStringLiteral("/file/button.csv")));
+    QTest::mouseClick(dialog.GetHBtn, Qt::LeftButton);
+    QCOMPARE(messages,
+             QStringList({QStringLiteral("失敗しました"), QStringLiteral("Getしました")}));
+    QCOMPARE(readBytes(targetPath()), QByteArray("\xEF\xBB\xBF"
+                                                 "2024/1/1,元日\r\n"));
+    // The widget's special-day line keeps what it showed at the start.
+    QCOMPARE(widget.face().content.Label6.text, std::string());
+}
+
+// The program's own application object, so that a failure in a handler is
+// reported as in the program, and the CPU sampler the widget reads.
+int main(int argc, char **argv)
+{
+    FakePlatform cpuPlatform;
+    CpuUsageModule cpuUsage(cpuPlatform);
+    Application application(argc, argv);
+    HolidayDownloadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "HolidayDownloadTest.moc"
