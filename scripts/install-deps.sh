@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
     fonts-ipafont-gothic
     xvfb xauth x11-utils x11-xserver-utils xcompmgr imagemagick xdotool
     python3 openssl ca-certificates desktop-file-utils

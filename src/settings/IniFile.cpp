@@ -231,9 +231,12 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     Document document = Document::parse(bytes);
     const Location location = locate(document, section, key);
 
+    // A last line that ends in a lone CR keeps it as text only before CR LF;
+    // before LF alone the CR would turn into part of the line end.
     auto endLastLine = [&document] {
         if (!document.lines.empty() && document.lines.back().ending.empty())
-            document.lines.back().ending = document.lineEnd;
+            document.lines.back().ending =
+                document.lines.back().text.ends_with('\r') ? "\r\n" : document.lineEnd;
     };
     if (location.keyLineIndex) {
         Line &line = document.lines[*location.keyLineIndex];

@@ -74,6 +74,8 @@ template <class... Visitors> struct Overloaded : Visitors...
 {
     using Visitors::operator()...;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class... Visitors> Overloaded(Visitors...) -> Overloaded<Visitors...>;
 
 // The table's defaults are written as in the file, with "." as separator.
 int defaultInteger(const SettingsKey &row)

@@ -1,0 +1,204 @@
+// The settings file accessor on arbitrary file content: every read of the
+// twenty keys, the whole load, and one write whose re-read must leave every
+// other line of the file and every other key as it was.
+//
+// Input layout: the file content, then the written value, then one byte with
+// the value's length and one byte that picks the key and the letter case of
+// its names.
+
+#include "IniFile.h"
+#include "Settings.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+using namespace perchlet;
+
+namespace {
+
+// Reports a broken invariant and stops, so that libFuzzer keeps the input.
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+    std::abort();
+}
+
+// A directory of this process's own, under $TMPDIR or on memory-backed
+// storage when there is one; removed when the fuzzer ends normally.
+class ScratchDirectory
+{
+public:
+    ScratchDirectory()
+    {
+        const char *base = std::getenv("TMPDIR");
+        std::string pattern = base && *base                   ? std::string(base)
+                              : access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
+                                                              : std::string("/tmp");
+        pattern += "/perchlet-fuzz-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            fail("no scratch directory");
+        directory_ = pattern;
+    }
+    ~ScratchDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    std::string file(const char *name) const { return directory_ + "/" + name; }
+
+private:
+    std::string directory_;
+};
+
+const std::string &scratchFile()
+{
+    static const ScratchDirectory directory;
+    static const std::string path = directory.file("Perchlet.ini");
+    return path;
+}
+
+void writeFile(const std::string &path, std::string_view bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        fail("scratch file not written");
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The file's lines as the accessor sees them: without byte-order mark, split at
+// LF, each without its CR LF or LF.
+std::vector<std::string> lineTexts(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        const auto newline = bytes.find('\n');
+        std::string_view line = bytes.substr(0, newline);
+        if (newline != std::string_view::npos && line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (newline == std::string_view::npos)
+            break;
+        bytes.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+std::string_view trimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string withCase(std::string_view name, unsigned mask)
+{
+    std::string result(name);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if ((mask >> (i % 8)) & 1u) {
+            const char c = result[i];
+            if (c >= 'a' && c <= 'z')
+                result[i] = static_cast<char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z')
+                result[i] = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return result;
+}
+
+constexpr std::string_view absent = "\x01<absent>";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::string_view input(reinterpret_cast<const char *>(data), size);
+    if (input.size() < 2)
+        return 0;
+    const auto selector = static_cast<unsigned char>(input.back());
+    const std::size_t valueLength = std::min<std::size_t>(
+        static_cast<unsigned char>(input[input.size() - 2]), input.size() - 2);
+    const std::string_view value = input.substr(input.size() - 2 - valueLength, valueLength);
+    const std::string_view content = input.substr(0, input.size() - 2 - valueLength);
+
+    const std::string &path = scratchFile();
+    writeFile(path, content);
+
+    IniFile file(path);
+    const auto keys = SettingsKeys();
+    std::vector<std::string> before;
+    for (const SettingsKey &row : keys) {
+        before.push_back(file.ReadString(row.section, row.key, std::string(absent)));
+        file.ReadInteger(row.section, row.key, 7);
+        file.ReadBool(row.section, row.key, true);
+        file.ReadFloat(row.section, row.key, 0.25);
+    }
+    SettingsValues values;
+    try {
+        LoadSettings(file, values);
+    } catch (const ConversionError &) {
+    }
+
+    // One key of the table, its names in the letter case the selector picks.
+    const std::size_t written = selector % keys.size();
+    const SettingsKey &row = keys[written];
+    const std::string section = withCase(row.section, selector);
+    const std::string key = withCase(row.key, selector >> 3);
+    file.WriteString(section, key, value);
+    const std::string after = readFile(path);
+
+    // The value reads back as written, up to its first line break and without
+    // surrounding blanks.
+    const std::string expected(trimBlanks(value.substr(0, value.find_first_of("\r\n"))));
+    const std::string reread = file.ReadString(row.section, row.key, std::string(absent));
+    if (reread != expected)
+        fail("written value reads back as '" + reread + "', not '" + expected + "'");
+
+    // Every other key keeps its value.
+    for (std::size_t index = 0; index < keys.size(); ++index) {
+        if (index == written)
+            continue;
+        const std::string now =
+            file.ReadString(keys[index].section, keys[index].key, std::string(absent));
+        if (now != before[index])
+            fail(std::string(keys[index].section) + "/" + std::string(keys[index].key) +
+                 " changed from '" + before[index] + "' to '" + now + "'");
+    }
+
+    // The accessor replaces one line, inserts one, or appends a section and its
+    // key: apart from a common head and tail, at most one old line is gone and
+    // at most two lines are new.
+    const std::vector<std::string> oldLines = lineTexts(content);
+    const std::vector<std::string> newLines = lineTexts(after);
+    std::size_t head = 0;
+    while (head < oldLines.size() && head < newLines.size() && oldLines[head] == newLines[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < oldLines.size() - head && tail < newLines.size() - head &&
+           oldLines[oldLines.size() - 1 - tail] == newLines[newLines.size() - 1 - tail])
+        ++tail;
+    if (oldLines.size() - head - tail > 1 || newLines.size() - head - tail > 2)
+        fail("lines changed beyond the key's own: " + std::to_string(oldLines.size()) +
+             " old lines, " + std::to_string(newLines.size()) + " new, " + std::to_string(head) +
+             " same at the head, " + std::to_string(tail) + " at the tail");
+    if (content.starts_with("\xEF\xBB\xBF") != after.starts_with("\xEF\xBB\xBF"))
+        fail("byte-order mark not kept");
+    return 0;
+}

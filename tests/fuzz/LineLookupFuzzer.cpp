@@ -1,0 +1,89 @@
+// The day lookup on arbitrary lines: the first input line is the key, the rest
+// the list. The line found has the key as its date field and no line above it
+// has; when none is found, no line has. A line is its date field, a comma and
+// its line text, or, without a comma, both at once.
+
+#include "DayKey.h"
+#include "ListFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace perchlet;
+
+namespace {
+
+[[noreturn]] void fail(const std::string &what)
+{
+    std::fprintf(stderr, "invariant broken: %s\n", what.c_str());
+    std::abort();
+}
+
+int readInt(std::string_view bytes, std::size_t offset)
+{
+    std::int32_t value = 0;
+    if (bytes.size() >= offset + sizeof value)
+        std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    const std::size_t keyEnd = bytes.find('\n');
+    const std::string_view key = bytes.substr(0, keyEnd);
+    const std::vector<std::string> lines = keyEnd == std::string_view::npos
+                                               ? std::vector<std::string>{}
+                                               : splitLines(bytes.substr(keyEnd + 1));
+
+    for (const std::string &line : lines) {
+        const std::string_view dateField = DateField(line);
+        const std::string lineText = LineText(line);
+        if (dateField.find(',') != std::string_view::npos)
+            fail("a date field holds a comma");
+        if (line.find(',') == std::string::npos) {
+            if (dateField != line || lineText != line)
+                fail("a line without a comma is not its own date field and text");
+        } else if (std::string(dateField) + "," + lineText != line) {
+            fail("date field, comma and text do not make up the line");
+        }
+    }
+
+    const int found = FindLine(lines, key);
+    if (found < -1 || found >= static_cast<int>(lines.size()))
+        fail("index outside the list");
+    const std::size_t limit = found < 0 ? lines.size() : static_cast<std::size_t>(found);
+    for (std::size_t index = 0; index < limit; ++index) {
+        if (DateField(lines[index]) == key)
+            fail("line " + std::to_string(index) + " matches above the one found");
+    }
+    if (found >= 0 && DateField(lines[static_cast<std::size_t>(found)]) != key)
+        fail("the line found does not have the key as its date field");
+
+    // A day key with a separator of the input finds the line written for it,
+    // and only the line for exactly that day.
+    LocalDateTime date;
+    date.year = readInt(bytes, 0) % 10000;
+    date.month = readInt(bytes, 4) % 13;
+    date.day = readInt(bytes, 8) % 32;
+    std::string separator(bytes.substr(0, std::min<std::size_t>(bytes.size(), 2)));
+    if (separator.find_first_of(",\r\n") != std::string::npos || separator.empty() ||
+        separator.find_first_of("0123456789-") != std::string::npos)
+        separator = "/";
+    const std::string dayKey = DayKey(date, separator);
+    LocalDateTime nextDay = date;
+    nextDay.day += 10;
+    const std::vector<std::string> list{DayKey(nextDay, separator) + ",later", dayKey + ",today"};
+    const int today = FindLine(list, dayKey);
+    if (today != 1)
+        fail("the day key " + dayKey + " does not find its own line");
+    return 0;
+}
