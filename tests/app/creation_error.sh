@@ -6,25 +6,10 @@
 set -euo pipefail
 program=$1
 
-work=$(mktemp -d)
-display=:$((200 + RANDOM % 500))
-cleanup() {
-    [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-    [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-cp "$program" "$work/perchlet"
+source "$(dirname "$0")/xvfb_session.sh"
+start_session "$program"
 printf '[Form]\r\nTop=50\r\nLeft=60\r\n[Font]\r\nColor=\r\n' > "$work/Perchlet.ini"
 cp "$work/Perchlet.ini" "$work/expected.ini"
-
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-unset QT_QPA_PLATFORM
 "$work/perchlet" &
 pid=$!
 

@@ -1,27 +1,13 @@
 #!/usr/bin/env bash
 # The real program under Xvfb: a right click on the widget opens the menu, its
-# first item opens the settings dialog "設定", and "終了" closes it again while
-# the widget goes on.
+# first item opens the settings dialog "設定", and Escape closes it again while the
+# widget goes on.
 set -euo pipefail
 program=$1
 
-work=$(mktemp -d)
-display=:$((200 + RANDOM % 500))
-cleanup() {
-    [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-    [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-cp "$program" "$work/perchlet"
+source "$(dirname "$0")/xvfb_session.sh"
+start_session "$program"
 printf '[Form]\nTop=100\nLeft=100\n' > "$work/Perchlet.ini"
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
-unset QT_QPA_PLATFORM
 "$work/perchlet" &
 pid=$!
 widget=$(timeout 20 xdotool search --sync --onlyvisible --name '^Perchlet$' | head -n 1)
