@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 #include <QtMath>
 #include <array>
 #include <cmath>
@@ -51,33 +52,15 @@ std::array<QRgb, 256> shadowPixels(Argb color, double opacity)
 inline QRgb over(QRgb top, QRgb bottom)
 {
     const int remaining = 255 - qAlpha(top);
-    if (remaining == 0)
+    if (remaining == 0 || bottom == 0)
         return top;
+    if (remaining == 255)
+        return bottom;
     const auto blend = [remaining](int high, int low) {
         return high + (low * remaining + 127) / 255;
     };
     return qRgba(blend(qRed(top), qRed(bottom)), blend(qGreen(top), qGreen(bottom)),
                  blend(qBlue(top), qBlue(bottom)), blend(qAlpha(top), qAlpha(bottom)));
-}
-
-void drawText(QPainter &painter, const FaceText &text, const QRectF &box,
-              const QStringList &families)
-{
-    if (text.text.empty() || qAlpha(text.color) == 0)
-        return;
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(text.fontSize);
-    font.setBold(text.bold);
-    font.setItalic(text.italic);
-    font.setUnderline(text.underline);
-    font.setStrikeOut(text.strikeOut);
-    painter.setFont(font);
-    painter.setPen(toColor(text.color));
-    const int horizontal = text.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft;
-    // Long texts wrap onto further lines beyond the row rather than being cut.
-    painter.drawText(box, horizontal | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextDontClip,
-                     QString::fromStdString(text.text));
 }
 
 void drawBar(QPainter &painter, const LevelBar &bar, double rowTop)
@@ -262,6 +245,43 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
     }
 }
 
+// A text laid out once and drawn from its glyphs until it changes: a tick
+// changes two or three of the seven texts.
+void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
+                           bool evenDigits)
+{
+    if (text.text.empty() || qAlpha(text.color) == 0)
+        return;
+    PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
+    const QTransform transform = painter.transform();
+    if (!prepared.text || !(*prepared.text == text) || prepared.transform != transform) {
+        static const QStringList families = FaceFontFamilies(false);
+        static const QStringList clockFamilies = FaceFontFamilies(true);
+        prepared.font = QFont();
+        prepared.font.setFamilies(evenDigits ? clockFamilies : families);
+        prepared.font.setPixelSize(text.fontSize);
+        prepared.font.setBold(text.bold);
+        prepared.font.setItalic(text.italic);
+        prepared.font.setUnderline(text.underline);
+        prepared.font.setStrikeOut(text.strikeOut);
+        // Long texts wrap onto further lines beyond the row rather than being cut.
+        QTextOption option(text.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        prepared.staticText.setTextFormat(Qt::PlainText);
+        prepared.staticText.setTextOption(option);
+        prepared.staticText.setTextWidth(box.width());
+        prepared.staticText.setText(QString::fromStdString(text.text));
+        prepared.staticText.prepare(transform, prepared.font);
+        prepared.text = text;
+        prepared.transform = transform;
+    }
+    painter.setFont(prepared.font);
+    painter.setPen(toColor(text.color));
+    const double height = prepared.staticText.size().height();
+    painter.drawStaticText(QPointF(box.left(), box.top() + (box.height() - height) / 2),
+                           prepared.staticText);
+}
+
 void FacePainter::drawContentLayer(const FaceContent &content)
 {
     const QSize pixels = contentKey_.size * contentKey_.devicePixelRatio;
@@ -277,15 +297,14 @@ void FacePainter::drawContentLayer(const FaceContent &content)
         painter.translate(area.topLeft());
         painter.scale(area.width() / design::ContentWidth, area.height() / design::ContentHeight);
 
-        static const QStringList family = FaceFontFamilies(false);
-        static const QStringList clockFamily = FaceFontFamilies(true);
-        drawText(painter, content.Text1, QRectF(0, 0, design::ContentWidth, 30), family);
+        drawText(painter, 0, content.Text1, QRectF(0, 0, design::ContentWidth, 30), false);
         double rowTop = design::FirstRowTop;
+        int textIndex = 1;
         for (const FaceRow &row : faceRows) {
             if (row.kind == RowKind::Text)
-                drawText(painter, content.*(row.text),
+                drawText(painter, textIndex++, content.*(row.text),
                          QRectF(0, rowTop, design::RowWidth, design::RowHeight),
-                         row.text == &FaceContent::Label1 ? clockFamily : family);
+                         row.text == &FaceContent::Label1);
             else
                 drawBar(painter, content.*(row.bar), rowTop);
             rowTop += design::RowHeight;

@@ -9,9 +9,12 @@
 #include "Face.h"
 #include "ShadowBlur.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QStaticText>
+#include <QTransform>
 #include <array>
 #include <optional>
 
@@ -50,6 +53,18 @@ private:
     void drawPlateLayer(const Plate &plate, const QImage &picture);
     void drawContentLayer(const FaceContent &content);
     void composeContent(QImage glyphs, const DropShadow &shadow);
+    void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
+                  bool evenDigits);
+
+    // The seven texts as last laid out: Text1, then the labels top to bottom.
+    struct PreparedText
+    {
+        std::optional<FaceText> text;
+        QTransform transform;
+        QFont font;
+        QStaticText staticText;
+    };
+    std::array<PreparedText, 7> preparedTexts_;
 
     LayerKey plateKey_;
     std::optional<Plate> plateDrawn_;
