@@ -87,14 +87,12 @@ void drawBar(QPainter &painter, const LevelBar &bar, double rowTop)
 
 } // namespace
 
-QStringList FaceFontFamilies(bool evenDigits)
+QStringList FaceFontFamilies()
 {
-    // Japanese faces show the Japanese texts with their own glyphs; the clock
-    // line takes one whose digits are all of one width, so the ticking seconds
-    // neither shift the line nor push it past its row. The first installed
-    // family wins; the user interface font stands in where none is.
-    if (evenDigits)
-        return {"IPAGothic", "Noto Sans Mono CJK JP", "IPAPGothic", QApplication::font().family()};
+    // Japanese faces show the Japanese texts with their own glyphs and have
+    // digits of one width, so the ticking seconds do not shift the clock line.
+    // The first installed family wins; the user interface font stands in
+    // where none is.
     return {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "VL PGothic",
             QApplication::font().family()};
 }
@@ -248,17 +246,20 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
 // A text laid out once and drawn from its glyphs until it changes: a tick
 // changes two or three of the seven texts.
 void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
-                           bool evenDigits)
+                           bool tight)
 {
     if (text.text.empty() || qAlpha(text.color) == 0)
         return;
     PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
     const QTransform transform = painter.transform();
     if (!prepared.text || !(*prepared.text == text) || prepared.transform != transform) {
-        static const QStringList families = FaceFontFamilies(false);
-        static const QStringList clockFamilies = FaceFontFamilies(true);
+        static const QStringList families = FaceFontFamilies();
         prepared.font = QFont();
-        prepared.font.setFamilies(evenDigits ? clockFamilies : families);
+        prepared.font.setFamilies(families);
+        // The clock line sets its characters a tenth of a pixel closer, which
+        // keeps the date and time on one row with the Japanese faces of Linux.
+        if (tight)
+            prepared.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
         prepared.font.setPixelSize(text.fontSize);
         prepared.font.setBold(text.bold);
         prepared.font.setItalic(text.italic);

@@ -54,7 +54,7 @@ private:
     void drawContentLayer(const FaceContent &content);
     void composeContent(QImage glyphs, const DropShadow &shadow);
     void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
-                  bool evenDigits);
+                  bool tight);
 
     // The seven texts as last laid out: Text1, then the labels top to bottom.
     struct PreparedText
@@ -83,9 +83,8 @@ private:
     std::pair<int, int> changedRows_{0, -1}; // device rows composed by the last refresh
 };
 
-// The font families of the face's texts, first choice first; evenDigits for
-// the clock line.
-QStringList FaceFontFamilies(bool evenDigits);
+// The font families of the face's texts, first choice first.
+QStringList FaceFontFamilies();
 
 // Plate and content rectangles of a window, in window pixels.
 QRectF PlateRect(QSize windowSize);
