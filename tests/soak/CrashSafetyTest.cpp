@@ -5,6 +5,7 @@
 
 #include "ListFile.h"
 #include "Settings.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -19,36 +20,9 @@
 #include <vector>
 
 using namespace perchlet;
+using perchlet::testing::TemporaryDirectory;
 
 namespace {
-
-class TemporaryDirectory
-{
-public:
-    // On memory-backed storage when there is one: a killed process leaves the
-    // same files there, and the many writes take less time.
-    TemporaryDirectory()
-    {
-        const std::string parent =
-            ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : ::testing::TempDir();
-        std::string pattern = (std::filesystem::path(parent) / "perchlet-soak-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory &) = delete;
-    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
-
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // The settings of the number-th save. Every field but the flags tells its
 // number; the flags tell its parity.
@@ -172,7 +146,8 @@ private:
 class CrashSafety : public ::testing::Test
 {
 protected:
-    TemporaryDirectory directory;
+    // Memory-backed storage where there is some: the writer is killed often.
+    TemporaryDirectory directory{::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : ""};
     std::string settingsPath = directory.file("Perchlet.ini");
     std::string listPath = directory.file("PerchletDay2.csv");
 

@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "FakePlatform.h"
+#include "TemporaryDirectory.h"
 #include "Unit1.h"
 #include "uTotalCpuUsagePct.h"
 
@@ -27,6 +28,7 @@ extern "C" const char *__asan_default_options()
 #endif
 
 using namespace perchlet;
+using perchlet::testing::TemporaryDirectory;
 
 namespace {
 
@@ -45,31 +47,6 @@ std::int64_t statusBytes(const std::string &field)
     }
     throw std::runtime_error("no " + field + " in /proc/self/status");
 }
-
-class TemporaryDirectory
-{
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern =
-            (std::filesystem::path(::testing::TempDir()) / "perchlet-widget-soak-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary directory");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory &) = delete;
-    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
-
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Moves the fake system on by one tick: the clock by a second, memory, drive
 // and process figures by a little, and now and then a process ends and

@@ -3,6 +3,7 @@
 // Helpers for the special-day tests: a temporary directory, whole-file bytes,
 // and encoding by glibc's iconv, which is independent of the code under test.
 
+#include "TemporaryDirectory.h"
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,32 +18,7 @@
 
 namespace perchlet::test {
 
-// A fresh directory, removed with everything in it at the end of the test.
-class TemporaryDirectory
-{
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "perchlet-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary directory");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory &) = delete;
-    TemporaryDirectory &operator=(const TemporaryDirectory &) = delete;
-
-    // The directory with a trailing "/", as the program's home path is given.
-    std::string home() const { return path_.string() + "/"; }
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using perchlet::testing::TemporaryDirectory;
 
 inline void writeBytes(const std::string &path, std::string_view bytes)
 {
