@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "FakePlatform.h"
+#include "FileBytes.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "uTotalCpuUsagePct.h"
@@ -105,19 +106,6 @@ public:
 inline void click(QWidget *control)
 {
     QTest::mouseClick(control, Qt::LeftButton);
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace perchlet::testing

@@ -4,6 +4,7 @@
 // comparing colours, and closing the message boxes that open meanwhile.
 
 #include "FakePlatform.h"
+#include "FileBytes.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -68,18 +69,5 @@ public:
 private:
     QTimer timer_;
 };
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace perchlet::testing
