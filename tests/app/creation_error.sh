@@ -13,8 +13,7 @@ cp "$work/Perchlet.ini" "$work/expected.ini"
 "$work/perchlet" &
 pid=$!
 
-box=$(timeout 20 xdotool search --sync --onlyvisible --name "アプリケーションエラー" | head -n 1)
-[[ -n "$box" ]] || { echo "FAIL: no error box"; exit 1; }
+box=$(wait_for_window "アプリケーションエラー" 30) || { echo "FAIL: no error box"; exit 1; }
 if xdotool search --onlyvisible --name '^Perchlet$' >/dev/null 2>&1; then
     echo "FAIL: the widget appeared"
     exit 1

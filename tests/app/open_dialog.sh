@@ -10,13 +10,19 @@ start_session "$program"
 printf '[Form]\nTop=100\nLeft=100\n' > "$work/Perchlet.ini"
 "$work/perchlet" &
 pid=$!
-widget=$(timeout 20 xdotool search --sync --onlyvisible --name '^Perchlet$' | head -n 1)
-[[ -n "$widget" ]] || { echo "FAIL: no widget"; exit 1; }
-sleep 0.5
-xdotool mousemove 200 200 click 3
-sleep 0.5
-xdotool key Down Return
-dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^設定$' | head -n 1) || true
+widget=$(wait_for_window '^Perchlet$' 30) || { echo "FAIL: no widget"; exit 1; }
+
+# A right click on the content, then the menu's first item. A slow start may
+# miss the first click; the menu is tried again until the dialog shows.
+dialog=
+for _ in 1 2 3 4 5; do
+    sleep 1
+    xdotool mousemove 200 200 click 3
+    sleep 0.5
+    xdotool key Down Return
+    dialog=$(wait_for_window '^設定$' 6) && break
+    xdotool key Escape
+done
 [[ -n "$dialog" ]] || { echo "FAIL: the settings dialog did not open"; exit 1; }
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape

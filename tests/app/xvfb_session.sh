@@ -21,3 +21,16 @@ end_session() {
     [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
+
+# Prints the id of a visible window whose title matches, waiting up to SECONDS;
+# windows that come and go meanwhile (menus) do not disturb the search.
+#   wait_for_window PATTERN SECONDS
+wait_for_window() {
+    local deadline=$((SECONDS + $2)) found
+    while ((SECONDS < deadline)); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [[ -n "$found" ]] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
