@@ -8,9 +8,13 @@ program=$1
 output=$2
 seconds=${3:-4}
 
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and reports it.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 100); do [[ -s "$displayfile" ]] && break; sleep 0.1; done
+display=:$(head -n 1 "$displayfile")
+rm -f "$displayfile"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
