@@ -1,13 +1,11 @@
 #include "Application.h"
 
+#include "ErrorReport.h"
+
 #include <QMessageBox>
 #include <exception>
 
 namespace perchlet {
-
-namespace {
-bool errorBoxOpen = false;
-}
 
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -19,25 +17,16 @@ Application::Application(int &argc, char **argv)
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        ShowException(QString::fromUtf8(error.what()));
-    } catch (...) {
-        ShowException(QStringLiteral("不明なエラーです"));
-    }
-    return false;
+    // The last line of defence: handlers catch at their own boundary, so an
+    // exception reaching this point has already unwound through Qt's code.
+    bool handled = false;
+    reportErrors([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 void Application::ShowException(const QString &message)
 {
-    if (errorBoxOpen)
-        return;
-    errorBoxOpen = true;
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Perchlet"), message, QMessageBox::Ok);
-    box.setObjectName("ErrorReport");
-    box.exec();
-    errorBoxOpen = false;
+    perchlet::ShowException(message);
 }
 
 void Application::ShowCreationError(const QString &message)

@@ -1,0 +1,33 @@
+#include "ErrorReport.h"
+
+#include <QMessageBox>
+
+namespace perchlet {
+
+namespace {
+bool errorBoxOpen = false;
+}
+
+void ShowException(const QString &message)
+{
+    if (errorBoxOpen)
+        return;
+    errorBoxOpen = true;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Perchlet"), message, QMessageBox::Ok);
+    box.setObjectName("ErrorReport");
+    box.exec();
+    errorBoxOpen = false;
+}
+
+QString ExceptionMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception &exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("不明なエラーです");
+    }
+}
+
+} // namespace perchlet
