@@ -45,25 +45,11 @@ done
 
 # --- What the measurement needs -------------------------------------------
 
-install_missing() {
-    local missing=() package status
-    for package in "$@"; do
-        status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-        [[ "$status" == "install ok installed" ]] || missing+=("$package")
-    done
-    [[ ${#missing[@]} -eq 0 ]] && return 0
-    echo "Installing: ${missing[*]}"
-    local sudo=()
-    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
 if [[ $build -eq 1 ]]; then
-    "$repo/scripts/install-deps.sh"
+    "$repo/scripts/install-deps.sh" conky-std
+else
+    "$repo/scripts/install-deps.sh" --only xvfb x11-utils conky-std fonts-ipafont-gothic
 fi
-install_missing xvfb conky-std fonts-ipafont-gothic
 
 if [[ $build -eq 1 ]]; then
     # Configure every time: the bench folders are found when CMake runs.
@@ -88,28 +74,18 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/perchlet-compare.XXXXXX")
 running=()
-xvfb=
+source "$repo/scripts/xvfb.sh"
 cleanup() {
     local pid
     for pid in "${running[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+    xvfb_stop
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# Xvfb picks a free display itself and writes its number once it accepts
-# clients.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; exit 1; }
-    sleep 0.1
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+xvfb_start 1280x800x24
 export QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime

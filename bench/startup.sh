@@ -62,9 +62,9 @@ if [[ $build_type != Release ]]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/perchlet-startup.XXXXXX")
-xvfb=
+source "$repo/scripts/xvfb.sh"
 cleanup() {
-    [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null || true
+    xvfb_stop
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -75,15 +75,7 @@ export QT_QPA_PLATFORM=$platform
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 if [[ $platform == xcb ]]; then
-    command -v Xvfb >/dev/null || { echo "Xvfb is missing (apt-get install xvfb)" >&2; exit 1; }
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-        [[ -s $work/display ]] && break
-        sleep 0.1
-    done
-    [[ -s $work/display ]] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=:$(head -n1 "$work/display")
+    xvfb_start 1280x800x24
 else
     unset DISPLAY WAYLAND_DISPLAY
 fi

@@ -1,24 +1,24 @@
-# Sourced by the tests of the real program: a private Xvfb screen on a free
-# display, a scratch folder holding a copy of the program (so its files start
-# fresh beside it), and cleanup of both and of the program on exit.
+# Sourced by the tests of the real program: a private Xvfb screen (started by
+# the project's one Xvfb starter, which proves that it accepts clients), a
+# scratch folder holding a copy of the program (so its files start fresh
+# beside it), and cleanup of both and of the program on exit. CTest runs these
+# tests one at a time (resource lock "xserver"), so they never race for a
+# server or for the pointer.
 #   start_session PROGRAM   then: "$work/perchlet" &; pid=$!
+
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
 start_session() {
     work=$(mktemp -d)
     trap end_session EXIT
     cp "$1" "$work/perchlet"
-    # Xvfb picks a free display itself and reports it.
-    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-    export DISPLAY=:$(head -n 1 "$work/display")
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    xvfb_start 800x600x24 || { echo "FAIL: no X server could be started"; exit 1; }
     unset QT_QPA_PLATFORM
 }
 
 end_session() {
     [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
-    [[ -n "${xvfb:-}" ]] && kill "$xvfb" 2>/dev/null || true
+    xvfb_stop
     rm -rf "$work"
 }
 
