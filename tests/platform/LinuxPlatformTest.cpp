@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -216,6 +217,58 @@ TEST(LinuxPlatformClock, ReadsTheLocalWallClock)
                                       chrono::day(now.day)};
     EXPECT_EQ(now.dayOfWeek,
               static_cast<int>(chrono::weekday(chrono::sys_days(date)).c_encoding()));
+}
+
+// Sets TZ for one test and restores it, and the C library's zone, afterwards.
+class TimeZoneScope
+{
+public:
+    TimeZoneScope()
+    {
+        if (const char *value = std::getenv("TZ"))
+            previous_ = value;
+    }
+    ~TimeZoneScope()
+    {
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZoneScope(const TimeZoneScope &) = delete;
+    TimeZoneScope &operator=(const TimeZoneScope &) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+int minuteOfDay(const LocalDateTime &time)
+{
+    return time.hour * 60 + time.minute;
+}
+
+TEST(LinuxPlatformClock, FollowsAChangeOfTimeZone)
+{
+    const TimeZoneScope scope;
+    LinuxPlatform platform("C", "C");
+    // Three readings; when the minute turns between them, the readings are taken again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ::setenv("TZ", "UTC", 1);
+        const LocalDateTime before = platform.localTime();
+        ::setenv("TZ", "Asia/Tokyo", 1);
+        const LocalDateTime tokyo = platform.localTime();
+        ::setenv("TZ", "UTC", 1);
+        const LocalDateTime after = platform.localTime();
+        if (minuteOfDay(before) != minuteOfDay(after))
+            continue;
+        EXPECT_EQ((minuteOfDay(tokyo) - minuteOfDay(after) + 1440) % 1440, 9 * 60)
+            << "Tokyo " << tokyo.hour << ":" << tokyo.minute << ", UTC " << after.hour << ":"
+            << after.minute;
+        EXPECT_EQ((tokyo.hour - after.hour + 24) % 24, 9);
+        return;
+    }
+    FAIL() << "the minute kept turning between the readings";
 }
 
 // ---- Memory ----

@@ -198,6 +198,9 @@ LocalDateTime LinuxPlatform::localTime()
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    // localtime_r keeps the zone it first found; a change of TZ or of
+    // /etc/localtime while the widget runs is taken up by tzset.
+    ::tzset();
     std::tm local{};
     if (::localtime_r(&now.tv_sec, &local) == nullptr)
         return {};
