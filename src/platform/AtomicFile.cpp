@@ -1,10 +1,13 @@
 #include "AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,18 +15,30 @@ namespace perchlet {
 
 namespace {
 
+// Temporary files are named after their target: target + ".tmp-" + six
+// letters or digits, the part mkostemp fills in.
+constexpr std::string_view TemporarySuffix = ".tmp-";
+constexpr std::size_t TemporaryUniquePart = 6;
+
 // Closes a descriptor and removes the temporary file unless released.
 class TemporaryFile
 {
 public:
     // A fresh, uniquely named file beside the target; a temporary left behind
-    // by a crash never stands in the way of a later write.
+    // by a crash never stands in the way of a later write. It stays locked
+    // while it is in use, which tells it from a leftover.
     explicit TemporaryFile(const std::string &target)
-        : path_(target + ".tmp-XXXXXX")
+        : path_(target + std::string(TemporarySuffix) + "XXXXXX")
     {
         descriptor_ = ::mkostemp(path_.data(), O_CLOEXEC);
-        if (descriptor_ >= 0)
+        if (descriptor_ >= 0) {
+            // The lock lives on a second descriptor of the same open file, so
+            // it holds past close() until the rename is done.
+            lock_ = ::fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+            if (lock_ >= 0)
+                ::flock(lock_, LOCK_EX);
             ::fchmod(descriptor_, 0644);
+        }
     }
     ~TemporaryFile()
     {
@@ -31,6 +46,8 @@ public:
             ::close(descriptor_);
         if (!kept_)
             ::unlink(path_.c_str());
+        if (lock_ >= 0)
+            ::close(lock_);
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -49,6 +66,7 @@ public:
 private:
     std::string path_;
     int descriptor_ = -1;
+    int lock_ = -1;
     bool kept_ = false;
 };
 
@@ -72,6 +90,47 @@ std::string directoryOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool isTemporaryNameOf(std::string_view name, std::string_view targetName)
+{
+    if (name.size() != targetName.size() + TemporarySuffix.size() + TemporaryUniquePart ||
+        !name.starts_with(targetName) ||
+        name.substr(targetName.size(), TemporarySuffix.size()) != TemporarySuffix)
+        return false;
+    const std::string_view unique = name.substr(targetName.size() + TemporarySuffix.size());
+    return std::all_of(unique.begin(), unique.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Removes the temporaries of earlier writes of target that a crash left
+// behind. A temporary that another writer still holds locked is in use and
+// stays; so do folders, links and every other name.
+void removeLeftoverTemporaries(const std::string &target)
+{
+    const std::string folder = directoryOf(target);
+    const auto slash = target.find_last_of('/');
+    const std::string targetName = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR *directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    const int folderDescriptor = ::dirfd(directory);
+    while (const dirent *entry = ::readdir(directory)) {
+        if (!isTemporaryNameOf(entry->d_name, targetName))
+            continue;
+        const int descriptor = ::openat(folderDescriptor, entry->d_name,
+                                        O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0)
+            continue;
+        struct stat status
+        {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(folderDescriptor, entry->d_name, 0);
+        ::close(descriptor);
+    }
+    ::closedir(directory);
 }
 
 } // namespace
@@ -100,6 +159,7 @@ void writeFileAtomically(const std::string &path, std::string_view bytes)
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw FileWriteError(path);
 
+    removeLeftoverTemporaries(target);
     TemporaryFile temporary(target);
     if (!temporary.isOpen())
         throw FileWriteError(path);

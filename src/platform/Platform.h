@@ -86,8 +86,8 @@ public:
     virtual std::optional<std::int64_t> diskFreeBytes(const std::string &path) = 0;
     virtual std::optional<std::int64_t> diskTotalBytes(const std::string &path) = 0;
 
-    // Local drives the user may watch: mount points of local block devices,
-    // sorted, without duplicates.
+    // Local drives the user may watch: mount points of local disks (no loop
+    // images, optical drives or RAM disks), sorted, without duplicates.
     virtual std::vector<std::string> localDrives() = 0;
 
     // One snapshot of all process ids, in no particular order; nothing when the

@@ -3,7 +3,7 @@
 #include "ValueText.h"
 
 #include <array>
-#include <cstdio>
+#include <string_view>
 
 namespace perchlet {
 
@@ -140,8 +140,10 @@ std::uint32_t ParseColor(std::string_view text)
 
 std::string FormatColor(std::uint32_t color)
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(color));
+    constexpr std::string_view hexadecimalDigits = "0123456789ABCDEF";
+    std::string text(8, '0');
+    for (int position = 7; position >= 0; --position, color >>= 4)
+        text[static_cast<std::size_t>(position)] = hexadecimalDigits[color & 0xFu];
     return text;
 }
 

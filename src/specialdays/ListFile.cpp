@@ -3,6 +3,9 @@
 #include "AtomicFile.h"
 #include "TextCodec.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace perchlet {
 
 namespace {
@@ -107,6 +110,11 @@ EncodedList encodeList(const DayList &list)
 
 std::optional<DayList> readListFile(const std::string &path)
 {
+    // A folder standing where the list should be holds no list, as a
+    // missing file holds none.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return std::nullopt;
     std::string bytes;
     if (!readWholeFile(path, bytes))
         return std::nullopt;

@@ -52,7 +52,8 @@ std::optional<std::string> encodeLines(const std::vector<std::string> &lines,
 // encoding) UTF-8 with byte-order mark, so no character is lost.
 EncodedList encodeList(const DayList &list);
 
-// Reads a list file; nothing when the file does not exist. Throws
+// Reads a list file; nothing when the file does not exist or a folder stands
+// in its place. Throws
 // std::runtime_error naming the path when it exists but cannot be read.
 std::optional<DayList> readListFile(const std::string &path);
 

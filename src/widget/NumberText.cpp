@@ -1,7 +1,7 @@
 #include "NumberText.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace perchlet {
@@ -15,14 +15,15 @@ std::string FormatFixed(double value, int decimals, const std::string &decimalSe
     if (decimals > 20)
         decimals = 20;
 
-    // glibc prints the exact decimal expansion of the double, so the digits
-    // past the wanted precision tell a tie from a near-tie exactly. 40 extra
-    // digits cannot be carried into by printf's own rounding for any double
-    // this program formats.
-    char exact[400];
+    // The exact decimal expansion of the double tells a tie from a near-tie:
+    // no double has more than 1074 fractional digits. std::to_chars writes it
+    // with a '.' whatever the C library's locale is.
+    constexpr int exactDecimals = 1074;
+    char exact[exactDecimals + 400];
     const bool negative = std::signbit(value);
-    std::snprintf(exact, sizeof exact, "%.*f", decimals + 40, std::fabs(value));
-    std::string digits(exact);
+    const auto written = std::to_chars(exact, exact + sizeof exact, std::fabs(value),
+                                       std::chars_format::fixed, exactDecimals);
+    std::string digits(exact, written.ptr);
     const auto point = digits.find('.');
     std::string whole = digits.substr(0, point);
     std::string fraction = digits.substr(point + 1, static_cast<std::size_t>(decimals));
@@ -75,8 +76,12 @@ std::int64_t RoundHalfEven(double value)
 
 std::string TwoDigits(int value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d", value);
+    std::string text = value < 0 ? "-" : "";
+    const unsigned magnitude =
+        value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    if (magnitude < 10)
+        text += '0';
+    text += std::to_string(magnitude);
     return text;
 }
 

@@ -12,7 +12,11 @@ for file in bin/perchlet share/applications/perchlet.desktop \
     [[ -e "$prefix/$file" ]] || { echo "FAIL: $file not installed"; exit 1; }
 done
 [[ -x "$prefix/bin/perchlet" ]] || { echo "FAIL: bin/perchlet not executable"; exit 1; }
-desktop-file-validate "$prefix/share/applications/perchlet.desktop"
-grep -q '^Categories=Utility;Clock;System;Monitor;$' "$prefix/share/applications/perchlet.desktop"
+# The validator must have nothing to say: no error, no warning, no hint.
+report=$(desktop-file-validate "$prefix/share/applications/perchlet.desktop" 2>&1) ||
+    { echo "FAIL: desktop entry invalid"; echo "$report"; exit 1; }
+[[ -z "$report" ]] || { echo "FAIL: desktop-file-validate reports:"; echo "$report"; exit 1; }
+grep -qx 'Categories=Utility;Clock;' "$prefix/share/applications/perchlet.desktop" ||
+    { echo "FAIL: desktop entry categories"; exit 1; }
 grep -q '^Comment\[ja\]=' "$prefix/share/applications/perchlet.desktop"
 echo "installed: bin/perchlet, desktop entry (valid), icon"

@@ -1,11 +1,14 @@
 #include "AtomicFile.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +76,27 @@ protected:
         }
     }
 
+    // The complaint of a write that should fail, empty when it failed as it should.
+    static std::string writeErrorComplaint(const std::string &path, const std::string &bytes)
+    {
+        try {
+            writeFileAtomically(path, bytes);
+            return "write to " + path + " succeeded";
+        } catch (const FileWriteError &error) {
+            if (std::string(error.what()) != path + " に書き込めません" || error.path() != path)
+                return std::string("wrong error: ") + error.what();
+        }
+        return {};
+    }
+
+    // Makes the unprivileged user the owner, as with a user's own files.
+    static void giveToUnprivilegedUser(const std::string &path)
+    {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(path.c_str(), testing::UnprivilegedId, testing::UnprivilegedId), 0);
+        }
+    }
+
     fs::path directory_;
 };
 
@@ -110,12 +134,11 @@ TEST_F(AtomicFile, ReadOnlyDirectoryKeepsOldFile)
 {
     const std::string path = pathOf("Perchlet.ini");
     writePlain(path, "old");
+    giveToUnprivilegedUser(path);
+    giveToUnprivilegedUser(directory_.string());
     ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
-    // Privileged users write regardless of permission bits.
-    if (::access(directory_.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "permission bits do not bind this user";
 
-    expectWriteError(path, "new");
+    EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
     EXPECT_EQ(contentOf(path), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
 }
@@ -124,13 +147,65 @@ TEST_F(AtomicFile, ReadOnlyFileKeepsOldContent)
 {
     const std::string path = pathOf("Perchlet.ini");
     writePlain(path, "old");
+    giveToUnprivilegedUser(path);
+    giveToUnprivilegedUser(directory_.string());
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    if (::access(path.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "permission bits do not bind this user";
 
-    expectWriteError(path, "new");
+    EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
     EXPECT_EQ(contentOf(path), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
+}
+
+TEST_F(AtomicFile, RemovesTemporariesLeftByAnEarlierWriteOfTheSameFile)
+{
+    const std::string path = pathOf("Perchlet.ini");
+    writePlain(path, "old");
+    // What a crash between creating and renaming the temporary leaves behind.
+    const std::vector<std::string> leftovers = {"Perchlet.ini.tmp-AbC123",
+                                                "Perchlet.ini.tmp-zz09ZZ"};
+    // Names of other files, or of other shapes, that must stay.
+    const std::vector<std::string> unrelated = {
+        "Perchlet.ini.tmp-short",   "Perchlet.ini.tmp-TooLong1",
+        "Perchlet.ini.tmp-Ab_123",  "PerchletDay1.csv.tmp-AbC123",
+        "xPerchlet.ini.tmp-AbC123", "Perchlet.ini.bak",
+        "Perchlet.ini.tmp-AbC12",   "notes.txt"};
+    for (const std::string &name : leftovers)
+        writePlain(pathOf(name), "half");
+    for (const std::string &name : unrelated)
+        writePlain(pathOf(name), "mine");
+    // A folder of the temporaries' shape is not a temporary file.
+    fs::create_directory(pathOf("Perchlet.ini.tmp-Dir123"));
+
+    writeFileAtomically(path, "new");
+
+    EXPECT_EQ(contentOf(path), "new");
+    for (const std::string &name : leftovers)
+        EXPECT_FALSE(fs::exists(pathOf(name))) << name;
+    for (const std::string &name : unrelated)
+        EXPECT_EQ(contentOf(pathOf(name)), "mine") << name;
+    EXPECT_TRUE(fs::is_directory(pathOf("Perchlet.ini.tmp-Dir123")));
+    EXPECT_EQ(entries().size(), unrelated.size() + 2);
+}
+
+TEST_F(AtomicFile, LeavesTheTemporaryOfAWriteStillInProgress)
+{
+    // Another writer of the same file holds its temporary locked until it
+    // has renamed it: that one is not a leftover.
+    const std::string path = pathOf("PerchletDay2.csv");
+    const std::string busy = pathOf("PerchletDay2.csv.tmp-Busy01");
+    const std::string stale = pathOf("PerchletDay2.csv.tmp-Stale1");
+    writePlain(busy, "in progress");
+    writePlain(stale, "half");
+    const int descriptor = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::flock(descriptor, LOCK_EX), 0);
+
+    writeFileAtomically(path, "new");
+    ::close(descriptor);
+
+    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(contentOf(busy), "in progress");
+    EXPECT_FALSE(fs::exists(stale));
 }
 
 TEST_F(AtomicFile, ReadWholeFileReadsAllBytesAndReportsMissingFile)

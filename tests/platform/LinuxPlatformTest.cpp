@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -217,6 +219,58 @@ TEST(LinuxPlatformClock, ReadsTheLocalWallClock)
               static_cast<int>(chrono::weekday(chrono::sys_days(date)).c_encoding()));
 }
 
+// Sets TZ for one test and restores it, and the C library's zone, afterwards.
+class TimeZoneScope
+{
+public:
+    TimeZoneScope()
+    {
+        if (const char *value = std::getenv("TZ"))
+            previous_ = value;
+    }
+    ~TimeZoneScope()
+    {
+        if (previous_)
+            ::setenv("TZ", previous_->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    TimeZoneScope(const TimeZoneScope &) = delete;
+    TimeZoneScope &operator=(const TimeZoneScope &) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+int minuteOfDay(const LocalDateTime &time)
+{
+    return time.hour * 60 + time.minute;
+}
+
+TEST(LinuxPlatformClock, FollowsAChangeOfTimeZone)
+{
+    const TimeZoneScope scope;
+    LinuxPlatform platform("C", "C");
+    // Three readings; when the minute turns between them, the readings are taken again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        ::setenv("TZ", "UTC", 1);
+        const LocalDateTime before = platform.localTime();
+        ::setenv("TZ", "Asia/Tokyo", 1);
+        const LocalDateTime tokyo = platform.localTime();
+        ::setenv("TZ", "UTC", 1);
+        const LocalDateTime after = platform.localTime();
+        if (minuteOfDay(before) != minuteOfDay(after))
+            continue;
+        EXPECT_EQ((minuteOfDay(tokyo) - minuteOfDay(after) + 1440) % 1440, 9 * 60)
+            << "Tokyo " << tokyo.hour << ":" << tokyo.minute << ", UTC " << after.hour << ":"
+            << after.minute;
+        EXPECT_EQ((tokyo.hour - after.hour + 24) % 24, 9);
+        return;
+    }
+    FAIL() << "the minute kept turning between the readings";
+}
+
 // ---- Memory ----
 
 TEST(LinuxPlatformMemory, AgreesWithProcMeminfo)
@@ -304,7 +358,7 @@ TEST(LinuxPlatformDisk, FailsForMissingOrEmptyPath)
     }
 }
 
-TEST(LinuxPlatformDrives, ListsRootWhenOnABlockDeviceSortedAndUnique)
+TEST(LinuxPlatformDrives, ListsRootWhenOnADiskSortedAndUnique)
 {
     // The mount that holds "/" is the last one mounted there.
     std::ifstream mounts("/proc/self/mounts");
@@ -315,14 +369,84 @@ TEST(LinuxPlatformDrives, ListsRootWhenOnABlockDeviceSortedAndUnique)
         if (fields >> device >> mountPoint && mountPoint == "/")
             rootDevice = device;
     }
-    if (!rootDevice.starts_with("/dev/"))
-        GTEST_SKIP() << "/ is on " << rootDevice << ", not a block device";
 
     LinuxPlatform platform("C", "C");
     const std::vector<std::string> drives = platform.localDrives();
-    EXPECT_NE(std::find(drives.begin(), drives.end(), "/"), drives.end());
     EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
     EXPECT_EQ(std::adjacent_find(drives.begin(), drives.end()), drives.end());
+    for (const std::string &drive : drives)
+        EXPECT_TRUE(std::filesystem::is_directory(drive)) << drive;
+    // A root on an overlay or a tmpfs (a container) is no drive; one on a disk is.
+    const bool rootOnDisk =
+        rootDevice.starts_with("/dev/") && isDiskDeviceName(kernelDeviceName(rootDevice));
+    EXPECT_EQ(std::find(drives.begin(), drives.end(), "/") != drives.end(), rootOnDisk)
+        << "/ is on " << rootDevice;
+}
+
+TEST(KernelDeviceName, FollowsLinksToTheDeviceNode)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("perchlet-devices-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink("../sr0-node", folder / "cdrom");
+    std::ofstream(folder.parent_path() / "sr0-node").close();
+    EXPECT_EQ(kernelDeviceName((folder / "cdrom").string()), "sr0-node");
+    // A path that leads nowhere keeps its own last part.
+    EXPECT_EQ(kernelDeviceName("/dev/no-such-perchlet-device"), "no-such-perchlet-device");
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove(folder.parent_path() / "sr0-node");
+}
+
+TEST(IsDiskDeviceName, LeavesOutLoopOpticalAndRamDevices)
+{
+    for (const char *name : {"sda", "sda1", "nvme0n1p2", "vda", "vdb3", "xvda1", "hda1",
+                             "mmcblk0p1", "md0", "md127", "dm-0", "dm-12", "root", "nbd0"})
+        EXPECT_TRUE(isDiskDeviceName(name)) << name;
+    for (const char *name : {"loop0", "loop12", "sr0", "sr1", "ram0", "ram15", "zram0", "zram3"})
+        EXPECT_FALSE(isDiskDeviceName(name)) << name;
+}
+
+TEST(BlockDeviceMountPoints, LeavesOutLoopOpticalAndRamDevicesAfterResolvingLinks)
+{
+    // A desktop with snaps, a DVD, a RAM disk, LVM and an encrypted volume.
+    const std::string mounts = "/dev/nvme0n1p2 / ext4 rw,relatime 0 0\n"
+                               "/dev/loop3 /snap/core22/1234 squashfs ro,nodev,relatime 0 0\n"
+                               "/dev/loop4 /snap/firefox/5678 squashfs ro,nodev,relatime 0 0\n"
+                               "/dev/nvme0n1p1 /boot/efi vfat rw,relatime 0 0\n"
+                               "/dev/sr0 /media/user/DVD iso9660 ro,nosuid,nodev 0 0\n"
+                               "/dev/cdrom /media/cd iso9660 ro 0 0\n"
+                               "/dev/zram0 /var/tmp ext4 rw 0 0\n"
+                               "/dev/ram0 /mnt/ram ext2 rw 0 0\n"
+                               "/dev/mapper/vg-home /home ext4 rw 0 0\n"
+                               "/dev/mapper/crypt /srv ext4 rw 0 0\n"
+                               "/dev/disk/by-uuid/1234-abcd /data ext4 rw 0 0\n"
+                               "/dev/disk/by-label/snapimage /snap/other/1 squashfs ro 0 0\n"
+                               "/dev/sda1 /mnt/usb vfat rw 0 0\n"
+                               "/dev/mmcblk0p1 /media/card vfat rw 0 0\n"
+                               "/dev/md0 /raid ext4 rw 0 0\n"
+                               "/dev/vdb /vd ext4 rw 0 0\n"
+                               "/dev/xvdf /xvd ext4 rw 0 0\n"
+                               "/dev/hda1 /old ext4 rw 0 0\n"
+                               "/dev/sda1 /mnt/usb vfat rw 0 0\n"
+                               "tmpfs /run tmpfs rw 0 0\n";
+    const std::map<std::string, std::string> links = {
+        {"/dev/cdrom", "sr1"},
+        {"/dev/mapper/vg-home", "dm-1"},
+        {"/dev/mapper/crypt", "dm-2"},
+        {"/dev/disk/by-uuid/1234-abcd", "sdb2"},
+        {"/dev/disk/by-label/snapimage", "loop7"},
+    };
+    std::vector<std::string> asked;
+    const auto resolve = [&](const std::string &device) {
+        asked.push_back(device);
+        const auto link = links.find(device);
+        return link != links.end() ? link->second : device.substr(device.rfind('/') + 1);
+    };
+    const std::vector<std::string> expected = {"/",           "/boot/efi", "/data", "/home",
+                                               "/media/card", "/mnt/usb",  "/old",  "/raid",
+                                               "/srv",        "/vd",       "/xvd"};
+    EXPECT_EQ(blockDeviceMountPoints(mounts, resolve), expected);
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "tmpfs"), 0);
 }
 
 TEST(BlockDeviceMountPoints, KeepsDevicesUnderDevDecodedSortedAndUnique)

@@ -191,9 +191,7 @@ TEST_F(IniFileTest, FailedWriteIntoUnwritableDirectoryLeavesTheFileUntouched)
         return "no error";
     });
     ::chmod(directory.path().c_str(), 0700);
-    if (!complaint)
-        GTEST_SKIP() << "cannot run as an unprivileged user";
-    EXPECT_EQ(*complaint, "");
+    EXPECT_EQ(complaint, "");
     EXPECT_EQ(readBytes(path), before);
 }
 
@@ -221,9 +219,7 @@ TEST_F(IniFileTest, UnreadableFileReadsDefaultsAndIsNeverReplaced)
     });
     ::chmod(directory.path().c_str(), 0700);
     ::chmod(path.c_str(), 0600);
-    if (!complaint)
-        GTEST_SKIP() << "cannot run as an unprivileged user";
-    EXPECT_EQ(*complaint, "");
+    EXPECT_EQ(complaint, "");
     EXPECT_EQ(readBytes(path), before);
 }
 

@@ -266,9 +266,14 @@ TEST(ListFile, TellsMissingFileFromEmptyOneAndReportsUnreadableOne)
     EXPECT_TRUE(empty->lines.empty());
     EXPECT_TRUE(empty->encoding.has_value());
 
-    // A directory in the file's place exists but cannot be read as a file.
+    // A folder in the file's place holds no list, like a missing file.
+    const std::string folder = directory.file("folder.csv");
+    std::filesystem::create_directory(folder);
+    EXPECT_FALSE(readListFile(folder).has_value());
+
+    // A name that exists but cannot be opened (a link to itself) is an error.
     const std::string unreadable = directory.file("unreadable.csv");
-    std::filesystem::create_directory(unreadable);
+    std::filesystem::create_symlink("unreadable.csv", unreadable);
     try {
         readListFile(unreadable);
         ADD_FAILURE() << "no error for an unreadable file";

@@ -2,12 +2,16 @@
 
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 namespace perchlet {
@@ -147,23 +151,63 @@ TEST(ShowSpecialDays, UnreadableListThrowsAndLeavesDay2AsItWas)
         writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
                                                    "2021/1/1,元日\r\n");
         writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
-        // A directory in the file's place exists but cannot be read.
-        std::filesystem::remove(home.file(row.unreadableFile));
-        std::filesystem::create_directory(home.file(row.unreadableFile));
+        // The file exists, but its permissions let nobody read it.
+        ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(home.file(row.unreadableFile).c_str(), 0), 0);
+
+        const std::string complaint = testing::runAsUnprivileged([&]() -> std::string {
+            FakePlatform platform;
+            platform.setLocalTime(date(2021, 1, 1));
+            DayList Day2{{"2021/1/2,前から"}, TextEncoding::ShiftJis};
+            try {
+                ShowSpecialDays(platform, home.home(), Day2);
+                return "no error for an unreadable list";
+            } catch (const std::runtime_error &error) {
+                if (std::string(error.what()).find(home.file(row.unreadableFile)) ==
+                    std::string::npos)
+                    return std::string("the error does not name the file: ") + error.what();
+            }
+            if (Day2.lines != Lines{"2021/1/2,前から"} || Day2.encoding != TextEncoding::ShiftJis)
+                return "Day2 changed";
+            return {};
+        });
+        EXPECT_EQ(complaint, "");
+    }
+}
+
+TEST(ShowSpecialDays, FolderInPlaceOfAListCountsAsNoFile)
+{
+    struct Row
+    {
+        const char *name;
+        std::vector<const char *> folders;
+        std::string specialDay;
+    };
+    const std::vector<Row> rows = {
+        {"HolidayList", {HolidayListFileName}, "初詣"},
+        {"EventList", {EventListFileName}, "元日"},
+        {"Both", {HolidayListFileName, EventListFileName}, ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TemporaryDirectory home;
+        writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
+                                                   "2021/1/1,元日\r\n");
+        writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+        for (const char *folder : row.folders) {
+            std::filesystem::remove(home.file(folder));
+            std::filesystem::create_directory(home.file(folder));
+        }
         FakePlatform platform;
         platform.setLocalTime(date(2021, 1, 1));
 
-        DayList Day2{{"2021/1/2,前から"}, TextEncoding::ShiftJis};
-        try {
-            ShowSpecialDays(platform, home.home(), Day2);
-            ADD_FAILURE() << "no error for an unreadable list";
-        } catch (const std::runtime_error &error) {
-            EXPECT_NE(std::string(error.what()).find(home.file(row.unreadableFile)),
-                      std::string::npos)
-                << error.what();
-        }
-        EXPECT_EQ(Day2.lines, Lines{"2021/1/2,前から"});
-        EXPECT_EQ(Day2.encoding, TextEncoding::ShiftJis);
+        DayList Day2;
+        EXPECT_NO_THROW(EXPECT_EQ(ShowSpecialDays(platform, home.home(), Day2), row.specialDay));
+        const bool eventFolder =
+            std::find(row.folders.begin(), row.folders.end(),
+                      std::string_view(EventListFileName)) != row.folders.end();
+        EXPECT_EQ(Day2.lines, eventFolder ? Lines{} : Lines{"2021/1/1,初詣"});
+        EXPECT_EQ(Day2.encoding.has_value(), !eventFolder);
     }
 }
 

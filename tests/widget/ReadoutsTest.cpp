@@ -4,8 +4,11 @@
 #include "Readouts.h"
 #include "FakePlatform.h"
 #include "NumberText.h"
+#include "ScopedCLocale.h"
 
 #include <gtest/gtest.h>
+
+#include <clocale>
 
 using namespace perchlet;
 
@@ -274,6 +277,52 @@ TEST(ShowDrive, WritesSizesWithTheLocalesDecimalSeparator)
     FaceContent face;
     ShowDrive(face, platform, "/");
     EXPECT_EQ(face.Label5.text, "/ : Free: 93,1 GB  (238 GB)  61%");
+}
+
+// QApplication puts the C library under the user's locale; the number texts
+// must not follow it, whatever its decimal point is.
+TEST(NumberTexts, AreTheSameUnderEveryCLocale)
+{
+    for (const char *locale : {"de_DE.UTF-8", "ja_JP.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        const perchlet::testing::ScopedCLocale scope(locale);
+        ASSERT_TRUE(scope.active()) << "locale not generated: " << locale;
+        EXPECT_EQ(std::localeconv()->decimal_point, std::string(locale[0] == 'd' ? "," : "."));
+
+        EXPECT_EQ(FormatFixed(7.125, 2, ","), "7,13");
+        EXPECT_EQ(FormatFixed(15.90625, 2, "."), "15.91");
+        EXPECT_EQ(FormatFixed(-7.125, 2, "."), "-7.13");
+        EXPECT_EQ(FormatFixed(999.5, 0, ","), "1000");
+        EXPECT_EQ(FormatFixed(0.0, 2, ","), "0,00");
+        EXPECT_EQ(FormatByteSize(1152, ","), "1,13 KB");
+        EXPECT_EQ(FormatByteSize(100000000000, "."), "93.1 GB");
+        EXPECT_EQ(FormatByteSize(999), "999 Bytes");
+        EXPECT_EQ(TwoDigits(9), "09");
+
+        for (const char *separator : {",", "."}) {
+            FakePlatform platform;
+            platform.setDecimalSeparator(separator);
+            platform.setMemoryStatus(MemoryStatus{17079283712, 9431998464});
+            platform.setDrive("/", {100000000000, 255999995904});
+            FaceContent face;
+            ShowMemory(face, platform);
+            ShowDrive(face, platform, "/");
+            const std::string s = separator;
+            EXPECT_EQ(face.Label3.text, "物理メモリ 44 %   7" + s + "12 / 15" + s + "91 GB");
+            EXPECT_EQ(face.Label5.text, "/ : Free: 93" + s + "1 GB  (238 GB)  61%");
+        }
+    }
+}
+
+// The exact binary value decides a tie, however far its digits run.
+TEST(FormatFixed, TellsTiesFromNearTiesExactly)
+{
+    EXPECT_EQ(FormatFixed(0.125, 2, "."), "0.13");            // an exact tie
+    EXPECT_EQ(FormatFixed(1.005, 2, "."), "1.00");            // 1.00499999999999989...
+    EXPECT_EQ(FormatFixed(5e-324, 2, "."), "0.00");           // the smallest double
+    EXPECT_EQ(FormatFixed(0.5 + 0x1p-53, 0, "."), "1");       // just over a half
+    EXPECT_EQ(FormatFixed(0.49999999999999994, 0, "."), "0"); // just under a half
+    EXPECT_EQ(FormatFixed(1e20, 2, ","), "100000000000000000000,00");
 }
 
 TEST(LevelBar, HoldsItsValueWithinRange)

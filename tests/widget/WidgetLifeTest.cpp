@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 using namespace perchlet;
@@ -290,7 +291,9 @@ private slots:
 
     void unreadableEventListStopsCreation()
     {
-        QVERIFY(QDir(home_->path()).mkdir("PerchletDay2.csv"));
+        // A name that exists but cannot be opened, even by root: a link to itself.
+        const std::string path = QDir(home_->path()).filePath("PerchletDay2.csv").toStdString();
+        std::filesystem::create_symlink(path, path);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, makeForm());
     }
 };

@@ -198,6 +198,9 @@ LocalDateTime LinuxPlatform::localTime()
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    // localtime_r keeps the zone it first found; a change of TZ or of
+    // /etc/localtime while the widget runs is taken up by tzset.
+    ::tzset();
     std::tm local{};
     if (::localtime_r(&now.tv_sec, &local) == nullptr)
         return {};
@@ -409,7 +412,31 @@ std::optional<MemoryStatus> parseMemInfo(std::string_view text)
     return MemoryStatus{*total, std::min(*available, *total)};
 }
 
-std::vector<std::string> blockDeviceMountPoints(std::string_view mountsText)
+std::string kernelDeviceName(const std::string &devicePath)
+{
+    std::string path = devicePath;
+    if (char *resolved = ::realpath(devicePath.c_str(), nullptr)) {
+        path = resolved;
+        std::free(resolved);
+    }
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isDiskDeviceName(std::string_view kernelName)
+{
+    // The family name followed by the device number only: "loop0", "sr1".
+    for (const std::string_view family : {"loop", "sr", "ram", "zram"}) {
+        if (kernelName.size() > family.size() && kernelName.starts_with(family) &&
+            kernelName.find_first_not_of("0123456789", family.size()) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string>
+blockDeviceMountPoints(std::string_view mountsText,
+                       const std::function<std::string(const std::string &)> &resolve)
 {
     std::vector<std::string> mountPoints;
     while (!mountsText.empty()) {
@@ -425,7 +452,7 @@ std::vector<std::string> blockDeviceMountPoints(std::string_view mountsText)
         const std::string device = decodeMountField(line.substr(0, deviceEnd));
         line.remove_prefix(deviceEnd + 1);
         const std::string mountPoint = decodeMountField(line.substr(0, line.find(' ')));
-        if (device.starts_with("/dev/") && !mountPoint.empty())
+        if (device.starts_with("/dev/") && !mountPoint.empty() && isDiskDeviceName(resolve(device)))
             mountPoints.push_back(mountPoint);
     }
     std::sort(mountPoints.begin(), mountPoints.end());

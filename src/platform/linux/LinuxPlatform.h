@@ -6,6 +6,7 @@
 
 #include "Platform.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,8 +68,21 @@ std::string fieldSeparator(std::string_view pattern, std::string_view fieldLette
 // when either is missing or out of range.
 std::optional<MemoryStatus> parseMemInfo(std::string_view text);
 
-// Mount points of devices under /dev/ in the text of /proc/self/mounts, with
-// their octal escapes decoded, sorted and without duplicates.
-std::vector<std::string> blockDeviceMountPoints(std::string_view mountsText);
+// The kernel's name of a device node: links such as /dev/mapper/x or
+// /dev/disk/by-uuid/... followed to the node ("dm-0", "sda1"); the path's last
+// part when it leads nowhere.
+std::string kernelDeviceName(const std::string &devicePath);
+
+// Whether a device of that kernel name holds a drive the user may watch:
+// disks, partitions, RAID, LVM and encrypted volumes do; loop images (snaps),
+// optical drives, RAM disks and zram do not.
+bool isDiskDeviceName(std::string_view kernelName);
+
+// Mount points of disk devices under /dev/ in the text of /proc/self/mounts,
+// with their octal escapes decoded, sorted and without duplicates. Each device
+// path is turned into its kernel name by resolve before the decision.
+std::vector<std::string> blockDeviceMountPoints(
+    std::string_view mountsText,
+    const std::function<std::string(const std::string &)> &resolve = kernelDeviceName);
 
 } // namespace perchlet
