@@ -5,41 +5,45 @@
 #   xvfb_start [WIDTHxHEIGHTxDEPTH]   starts a private X server, exports DISPLAY
 #   xvfb_stop                         stops it (also safe when none runs)
 #
-# A display counts as started only once a client has really connected to it
-# (xdpyinfo). When that does not happen, the server's log is printed and one
-# more server is tried on a display number of its own; only then does
-# xvfb_start fail.
+# The display number is chosen free both of lock files in /tmp and of sockets
+# in /proc/net/unix. The second matters in a chroot or container: its /tmp is
+# its own, but the abstract socket names of X servers belong to the network
+# namespace, and X clients try those first, so a display whose abstract name
+# another server holds would connect the program to that other server. A
+# display counts as started only once our server listens on all its sockets
+# and a client has really connected to it (xdpyinfo); otherwise the server's
+# log is printed and the next free display is tried.
 
 XVFB_PID=
 XVFB_LOG=
 
-# _xvfb_try SCREEN [DISPLAY]: one server; without DISPLAY, Xvfb picks a free one.
+# Whether display number $1 is in use by anyone, here or in the namespace.
+_xvfb_display_taken() {
+    [[ -e /tmp/.X$1-lock || -e /tmp/.X11-unix/X$1 ]] && return 0
+    grep -qE "[ @]/tmp/\.X11-unix/X$1\$" /proc/net/unix 2>/dev/null
+}
+
+# _xvfb_try SCREEN NUMBER: one server on display :NUMBER.
 _xvfb_try() {
-    local screen=$1 wanted=${2:-} numberfile display deadline
+    local screen=$1 number=$2 deadline
     XVFB_LOG=$(mktemp "${TMPDIR:-/tmp}/xvfb-log.XXXXXX")
-    numberfile=$(mktemp "${TMPDIR:-/tmp}/xvfb-display.XXXXXX")
-    if [[ -n $wanted ]]; then
-        Xvfb "$wanted" -screen 0 "$screen" -nolisten tcp >"$XVFB_LOG" 2>&1 &
-        XVFB_PID=$!
-        echo "${wanted#:}" >"$numberfile"
-    else
-        # Xvfb writes the display number it took once it listens.
-        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$numberfile" >"$XVFB_LOG" 2>&1 &
-        XVFB_PID=$!
-    fi
+    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >"$XVFB_LOG" 2>&1 &
+    XVFB_PID=$!
     deadline=$((SECONDS + 30))
-    display=
     while ((SECONDS < deadline)) && kill -0 "$XVFB_PID" 2>/dev/null; do
-        [[ -z $display && -s $numberfile ]] && display=:$(head -n 1 "$numberfile")
-        if [[ -n $display ]] && xdpyinfo -display "$display" >/dev/null 2>&1; then
-            rm -f "$numberfile"
-            export DISPLAY=$display
-            return 0
+        # A listener that failed means some other server holds one of the
+        # display's sockets: this display is not ours alone.
+        # Its listeners are made before its socket file appears.
+        if [[ -S /tmp/.X11-unix/X$number ]]; then
+            grep -q 'already running\|CreateListener() failed' "$XVFB_LOG" && break
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                export DISPLAY=:$number
+                return 0
+            fi
         fi
         sleep 0.1
     done
-    rm -f "$numberfile"
-    echo "Xvfb on display ${display:-(none taken)} accepted no client; its log:" >&2
+    echo "Xvfb on display :$number accepted no client of its own; its log:" >&2
     sed 's/^/    /' "$XVFB_LOG" >&2
     _xvfb_kill
     return 1
@@ -53,22 +57,24 @@ _xvfb_kill() {
     XVFB_PID=
 }
 
-# A display number with neither a lock file nor a socket, above the ones in use.
-_xvfb_free_display() {
-    local number
-    for number in $(seq 90 190); do
-        [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] || { echo ":$number"; return 0; }
-    done
-    return 1
-}
-
 xvfb_start() {
-    local screen=${1:-800x600x24} other
+    local screen=${1:-800x600x24} number tries=0
     command -v Xvfb >/dev/null || { echo "Xvfb is missing (scripts/install-deps.sh installs it)" >&2; return 1; }
-    _xvfb_try "$screen" && return 0
-    other=$(_xvfb_free_display) || return 1
-    echo "Trying once more on display $other." >&2
-    _xvfb_try "$screen" "$other"
+    # Start at a number of our own so that starters running at the same time
+    # rarely meet; two more displays are tried after a failure.
+    number=$((100 + ($$ % 300) * 3))
+    while ((tries < 3 && number < 1000)); do
+        if _xvfb_display_taken "$number"; then
+            number=$((number + 1))
+            continue
+        fi
+        ((tries > 0)) && echo "Trying display :$number instead." >&2
+        _xvfb_try "$screen" "$number" && return 0
+        tries=$((tries + 1))
+        number=$((number + 1))
+    done
+    echo "No X server could be started." >&2
+    return 1
 }
 
 xvfb_stop() {
