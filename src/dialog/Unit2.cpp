@@ -465,7 +465,7 @@ void TForm2::GetHoliday()
         succeeded =
             DownloadHolidayList(widget_.HomePath + HolidayListFileName, holidayDownloadOptions);
     }
-    QMessageBox result(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+    QMessageBox result(QMessageBox::Information, QStringLiteral("Perchlet"),
                        succeeded ? "Getしました" : "失敗しました", QMessageBox::Ok, this);
     result.setObjectName("HolidayResult");
     result.exec();
