@@ -272,14 +272,13 @@ void TForm2::SetMenuClick()
     BoldCheck->setChecked(widget.Bold->isChecked());
     ShadowCheck->setChecked(widget.Shadow->isChecked());
     GetDrive();
-    ComboDriveBox->setCurrentIndex(-1);
+    // Mount paths are case-sensitive, so the watched drive itself wins; a
+    // drive letter stored in the other case is found as the fallback.
     const QString drive = QString::fromStdString(widget.DriveStr);
-    for (int item = 0; item < ComboDriveBox->count(); ++item) {
-        if (ComboDriveBox->itemText(item).compare(drive, Qt::CaseInsensitive) == 0) {
-            ComboDriveBox->setCurrentIndex(item);
-            break;
-        }
-    }
+    int driveItem = ComboDriveBox->findText(drive, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (driveItem < 0)
+        driveItem = ComboDriveBox->findText(drive, Qt::MatchFixedString);
+    ComboDriveBox->setCurrentIndex(driveItem);
 
     exec();
 

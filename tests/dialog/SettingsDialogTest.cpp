@@ -299,21 +299,26 @@ private slots:
         QCOMPARE(fixture.widget->plateOpacity(), static_cast<double>(0.6f));
     }
 
-    void driveIsFoundIgnoringCaseAndAnAbsentOneKept_data()
+    void driveIsFoundExactlyThenIgnoringCaseAndAnAbsentOneKept_data()
     {
         QTest::addColumn<QStringList>("drives");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("applied");
-        QTest::newRow("first match ignoring case")
-            << QStringList{"/", "/MNT/D", "/mnt/d"} << "/mnt/d" << 1 << "/MNT/D";
+        QTest::newRow("exact match wins over an earlier one in another case")
+            << QStringList{"/", "/mnt/Data", "/mnt/data"} << "/mnt/data" << 2 << "/mnt/data";
+        QTest::newRow("exact match before a later one in another case")
+            << QStringList{"/", "/mnt/data", "/mnt/Data"} << "/mnt/data" << 1 << "/mnt/data";
+        QTest::newRow("first match ignoring case when none is exact")
+            << QStringList{"/", "/MNT/D", "/Mnt/D"} << "/mnt/d" << 1 << "/MNT/D";
+        QTest::newRow("drive letter in the other case") << QStringList{"C", "D"} << "d" << 1 << "D";
         QTest::newRow("exact match") << QStringList{"/", "/home"} << "/home" << 1 << "/home";
         QTest::newRow("absent drive is kept")
             << QStringList{"/", "/home"} << "/media/usb" << -1 << "/media/usb";
         QTest::newRow("no drives at all") << QStringList{} << "/" << -1 << "/";
     }
 
-    void driveIsFoundIgnoringCaseAndAnAbsentOneKept()
+    void driveIsFoundExactlyThenIgnoringCaseAndAnAbsentOneKept()
     {
         QFETCH(QStringList, drives);
         QFETCH(QString, stored);
