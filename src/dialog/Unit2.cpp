@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "AutoStart.h"
 #include "DayKey.h"
+#include "ErrorReport.h"
 #include "SpecialDays.h"
 #include "Unit1.h"
 
@@ -155,7 +156,9 @@ TForm2::TForm2(TForm1 &widget, QWidget *parent)
     setFixedSize(ClientWidth, ClientHeight);
     buildControls();
 
-    widget_.openSettingsDialog = [this] { SetMenuClick(); };
+    // The menu item's handler: a failure (say, a picture that cannot be
+    // read when the background is applied) is reported right here.
+    widget_.openSettingsDialog = [this] { reportErrors([this] { SetMenuClick(); }); };
 }
 
 TForm2::~TForm2()
@@ -230,19 +233,24 @@ void TForm2::buildControls()
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
 
-    connect(TopCheck, &QCheckBox::toggled, this, [this] { TopCheckChange(); });
-    connect(AutoStartCheck, &QCheckBox::toggled, this, [this] { AutoStartCheckChange(); });
-    connect(BoldCheck, &QCheckBox::toggled, this, [this] { BoldCheckChange(); });
-    connect(ShadowCheck, &QCheckBox::toggled, this, [this] { ShadowCheckChange(); });
-    connect(SelectFileBtn, &QPushButton::clicked, this, [this] { SelectFileBtnClick(); });
-    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    // Each handler catches at its own boundary: an error is shown by the
+    // error report and never unwinds through Qt's signal code.
+    const auto handler = [this](void (TForm2::*body)()) {
+        return [this, body] { reportErrors([&] { (this->*body)(); }); };
+    };
+    connect(TopCheck, &QCheckBox::toggled, this, handler(&TForm2::TopCheckChange));
+    connect(AutoStartCheck, &QCheckBox::toggled, this, handler(&TForm2::AutoStartCheckChange));
+    connect(BoldCheck, &QCheckBox::toggled, this, handler(&TForm2::BoldCheckChange));
+    connect(ShadowCheck, &QCheckBox::toggled, this, handler(&TForm2::ShadowCheckChange));
+    connect(SelectFileBtn, &QPushButton::clicked, this, handler(&TForm2::SelectFileBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, handler(&TForm2::ExitBtnClick));
     // A click picks a date even when it is already the selected one.
-    connect(Calendar1, &QCalendarWidget::clicked, this, [this] { Calendar1DateSelected(); });
+    connect(Calendar1, &QCalendarWidget::clicked, this, handler(&TForm2::Calendar1DateSelected));
     connect(Calendar1, &QCalendarWidget::selectionChanged, this,
-            [this] { Calendar1DateSelected(); });
-    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
-    connect(ResetBtn, &QPushButton::clicked, this, [this] { ResetBtnClick(); });
-    connect(GetHBtn, &QPushButton::clicked, this, [this] { GetHBtnClick(); });
+            handler(&TForm2::Calendar1DateSelected));
+    connect(AddBtn, &QPushButton::clicked, this, handler(&TForm2::AddBtnClick));
+    connect(ResetBtn, &QPushButton::clicked, this, handler(&TForm2::ResetBtnClick));
+    connect(GetHBtn, &QPushButton::clicked, this, handler(&TForm2::GetHBtnClick));
 }
 
 void TForm2::SetMenuClick()
@@ -381,7 +389,7 @@ void TForm2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        reportErrors([this] { FormShow(); });
 }
 
 void TForm2::FormShow()
@@ -436,7 +444,7 @@ void TForm2::ResetBtnClick()
     saveEventList();
 }
 
-// A failed write throws to the application's error report; the change stays
+// A failed write throws to the handler, which reports it; the change stays
 // in Day2 and goes to the file with the next successful save.
 void TForm2::saveEventList()
 {

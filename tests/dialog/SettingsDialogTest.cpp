@@ -597,16 +597,18 @@ private slots:
         widget.isGazou = true;
         widget.GazouFile = broken.toStdString();
         widget.setTimerInterval(1000);
-        QString message;
-        try {
-            fixture.open([](TForm2 &dialog) {
-                pickColor(dialog.FontColorBox1, 0xFF00FF00);
-                QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
-            });
-        } catch (const std::runtime_error &error) {
-            message = QString::fromUtf8(error.what());
-        }
-        QCOMPARE(message, "ビットマップの読み込みに失敗しました (" + broken + ")。");
+        // The menu item's handler reports the error in the error report box.
+        QStringList messages;
+        QObject owner;
+        whenModal<QMessageBox>(&owner, "ErrorReport", [&](QMessageBox *box) {
+            messages << box->text();
+            box->accept();
+        });
+        QVERIFY(fixture.open([](TForm2 &dialog) {
+            pickColor(dialog.FontColorBox1, 0xFF00FF00);
+            QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
+        }));
+        QCOMPARE(messages, QStringList{"ビットマップの読み込みに失敗しました (" + broken + ")。"});
         QCOMPARE(widget.face().content.Label1.color, Argb(0xFF00FF00));
         QCOMPARE(widget.timerInterval(), 2000);
     }
