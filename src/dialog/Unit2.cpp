@@ -14,11 +14,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -28,6 +31,9 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTableView>
+
+#include <limits>
 
 namespace perchlet {
 
@@ -127,6 +133,75 @@ std::string singleLine(QString text)
     return text.toStdString();
 }
 
+// Keeps the calendar's weekday headers readable: the short day names when
+// every one of them fits its column in the calendar's font, the narrow ones
+// otherwise (in a wide font, "Wed" is wider than a column of this small
+// calendar). Decided again whenever the locale, font, style or the width of
+// the days changes.
+class WeekdayHeaderFit : public QObject
+{
+public:
+    explicit WeekdayHeaderFit(QCalendarWidget *calendar)
+        : QObject(calendar)
+        , calendar_(calendar)
+        , view_(calendar->findChild<QTableView *>("qt_calendar_calendarview"))
+    {
+        calendar_->installEventFilter(this);
+        if (view_)
+            view_->viewport()->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LocaleChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Show:
+            fit();
+            break;
+        case QEvent::Resize:
+            if (view_ && watched == view_->viewport())
+                fit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (!view_ || !view_->model())
+            return;
+        const int columns = view_->model()->columnCount();
+        if (columns <= 0)
+            return;
+        // The stretched columns share the viewport; the item view keeps a
+        // margin on either side of a cell's text.
+        const int margin =
+            2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
+        const int room = view_->viewport()->width() / columns - margin;
+        const QFontMetrics metrics(view_->font());
+        const QLocale locale = calendar_->locale();
+        bool shortNamesFit = true;
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            if (metrics.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)) > room)
+                shortNamesFit = false;
+        }
+        const auto format =
+            shortNamesFit ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames;
+        if (calendar_->horizontalHeaderFormat() != format)
+            calendar_->setHorizontalHeaderFormat(format);
+    }
+
+    QCalendarWidget *calendar_;
+    QTableView *view_;
+};
+
 } // namespace
 
 int IntervalSeconds(int milliseconds)
@@ -217,9 +292,12 @@ void TForm2::buildControls()
     Calendar1 = place<QCalendarWidget>(GroupBox5, "Calendar1", {16, 25}, {180, 160});
     Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Calendar1->setGridVisible(false);
+    new WeekdayHeaderFit(Calendar1);
     GetHBtn = place<QPushButton>(GroupBox5, "GetHBtn", "内閣府から祝日をGet", {224, 27}, {129, 22});
     Label5 = place<QLabel>(GroupBox5, "Label5", {224, 72}, DefaultLabelSize);
     Edit1 = place<QLineEdit>(GroupBox5, "Edit1", {216, 99}, {145, 22});
+    // Any text is stored as typed: no limit short of the largest a field holds.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     AddBtn = place<QPushButton>(GroupBox5, "AddBtn", "追加", {216, 147}, {73, 22});
     ResetBtn = place<QPushButton>(GroupBox5, "ResetBtn", "全削除", {304, 146}, DefaultButtonSize);
 

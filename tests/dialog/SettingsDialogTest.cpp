@@ -19,8 +19,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QtTest>
-#include <stdexcept>
 
 using namespace perchlet;
 using namespace perchlet::testing;
@@ -195,6 +195,61 @@ private slots:
         // Today's key in the widest form it takes.
         const int keyWidth = dialog.Label5->fontMetrics().horizontalAdvance("2088/12/28");
         QVERIFY(keyWidth <= dialog.Label5->width());
+    }
+
+    // The calendar's weekday headers are read whole in the locales the
+    // program is used in: each fits its column, no "T…" or "S…".
+    void calendarWeekdayHeadersFitTheirColumns_data()
+    {
+        QTest::addColumn<QString>("localeName");
+        QTest::newRow("Japanese") << "ja_JP";
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("German") << "de_DE";
+    }
+
+    void calendarWeekdayHeadersFitTheirColumns()
+    {
+        QFETCH(QString, localeName);
+        const QLocale locale(localeName);
+        DialogFixture fixture;
+        fixture.create();
+        QStringList headers;
+        QStringList tooWide;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            dialog.Calendar1->setLocale(locale);
+            QCoreApplication::processEvents();
+            const auto *view =
+                dialog.Calendar1->findChild<QTableView *>("qt_calendar_calendarview");
+            QVERIFY(view);
+            // The item view draws its text inside a margin on either side.
+            const int margin =
+                2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            const QAbstractItemModel *model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(0, column);
+                const QString text = cell.data(Qt::DisplayRole).toString();
+                const QVariant font = cell.data(Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+                headers << text;
+                const int room = view->columnWidth(column) - margin;
+                if (text.isEmpty() || metrics.horizontalAdvance(text) > room)
+                    tooWide << QString("%1 (%2 > %3)")
+                                   .arg(text)
+                                   .arg(metrics.horizontalAdvance(text))
+                                   .arg(room);
+            }
+        }));
+        QCOMPARE(headers.size(), 7);
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(", ")));
+        if (locale.language() == QLocale::Japanese) {
+            QStringList shortNames;
+            for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+                shortNames << locale.dayName(day, QLocale::ShortFormat);
+            QStringList shown = headers;
+            shown.sort();
+            shortNames.sort();
+            QCOMPARE(shown, shortNames);
+        }
     }
 
     // Whatever style the desktop gives the application, the dialog and every
