@@ -10,8 +10,9 @@ namespace perchlet {
 Application::Application(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // No display name: Qt would add it to every window title, and each window
+    // and box carries exactly its own title.
     setApplicationName("Perchlet");
-    setApplicationDisplayName("Perchlet");
     setQuitOnLastWindowClosed(false);
 }
 

@@ -2,6 +2,7 @@
 // special day, and the load of memory, CPU and one drive.
 
 #include "Application.h"
+#include "ErrorReport.h"
 #include "LinuxPlatform.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -25,9 +26,11 @@ int main(int argc, char **argv)
         // many runs that never open it; it then installs itself as the
         // widget's dialog and this hook is gone.
         widget->openSettingsDialog = [owner = widget.get()] {
-            perchlet::TForm1 *widgetWindow = owner;
-            auto *dialog = new perchlet::TForm2(*widgetWindow, widgetWindow);
-            dialog->SetMenuClick();
+            perchlet::reportErrors([owner] {
+                perchlet::TForm1 *widgetWindow = owner;
+                auto *dialog = new perchlet::TForm2(*widgetWindow, widgetWindow);
+                dialog->SetMenuClick();
+            });
         };
         widget->show();
         return widget;

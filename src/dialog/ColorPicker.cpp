@@ -1,5 +1,7 @@
 #include "ColorPicker.h"
 
+#include "ErrorReport.h"
+
 #include <QColorDialog>
 #include <QPainter>
 
@@ -9,7 +11,7 @@ ColorPicker::ColorPicker(QWidget *parent)
     : QPushButton(parent)
 {
     setColor(color_);
-    connect(this, &QPushButton::clicked, this, [this] { chooseColor(); });
+    connect(this, &QPushButton::clicked, this, [this] { reportErrors([this] { chooseColor(); }); });
 }
 
 void ColorPicker::setColor(std::uint32_t argb)

@@ -77,8 +77,15 @@ std::optional<QByteArray> fetchBody(const HolidayDownloadOptions &options)
     // the download is over, so nothing can start a second one meanwhile.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The wait also ends when the application quits; an answer that has not
+    // really finished is never taken, however much of it has arrived.
+    if (!reply->isFinished()) {
+        reply->abort();
+        return std::nullopt;
+    }
     takeAvailable();
 
+    // A connection closed before the announced length ends in an error too.
     if (tooLarge || reply->error() != QNetworkReply::NoError)
         return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -3,6 +3,7 @@
 #include "AtomicFile.h"
 #include "AutoStart.h"
 #include "DayKey.h"
+#include "ErrorReport.h"
 #include "SpecialDays.h"
 #include "Unit1.h"
 
@@ -13,11 +14,14 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -27,6 +31,9 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTableView>
+
+#include <limits>
 
 namespace perchlet {
 
@@ -126,6 +133,75 @@ std::string singleLine(QString text)
     return text.toStdString();
 }
 
+// Keeps the calendar's weekday headers readable: the short day names when
+// every one of them fits its column in the calendar's font, the narrow ones
+// otherwise (in a wide font, "Wed" is wider than a column of this small
+// calendar). Decided again whenever the locale, font, style or the width of
+// the days changes.
+class WeekdayHeaderFit : public QObject
+{
+public:
+    explicit WeekdayHeaderFit(QCalendarWidget *calendar)
+        : QObject(calendar)
+        , calendar_(calendar)
+        , view_(calendar->findChild<QTableView *>("qt_calendar_calendarview"))
+    {
+        calendar_->installEventFilter(this);
+        if (view_)
+            view_->viewport()->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LocaleChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Show:
+            fit();
+            break;
+        case QEvent::Resize:
+            if (view_ && watched == view_->viewport())
+                fit();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (!view_ || !view_->model())
+            return;
+        const int columns = view_->model()->columnCount();
+        if (columns <= 0)
+            return;
+        // The stretched columns share the viewport; the item view keeps a
+        // margin on either side of a cell's text.
+        const int margin =
+            2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1);
+        const int room = view_->viewport()->width() / columns - margin;
+        const QFontMetrics metrics(view_->font());
+        const QLocale locale = calendar_->locale();
+        bool shortNamesFit = true;
+        for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+            if (metrics.horizontalAdvance(locale.dayName(day, QLocale::ShortFormat)) > room)
+                shortNamesFit = false;
+        }
+        const auto format =
+            shortNamesFit ? QCalendarWidget::ShortDayNames : QCalendarWidget::SingleLetterDayNames;
+        if (calendar_->horizontalHeaderFormat() != format)
+            calendar_->setHorizontalHeaderFormat(format);
+    }
+
+    QCalendarWidget *calendar_;
+    QTableView *view_;
+};
+
 } // namespace
 
 int IntervalSeconds(int milliseconds)
@@ -155,7 +231,9 @@ TForm2::TForm2(TForm1 &widget, QWidget *parent)
     setFixedSize(ClientWidth, ClientHeight);
     buildControls();
 
-    widget_.openSettingsDialog = [this] { SetMenuClick(); };
+    // The menu item's handler: a failure (say, a picture that cannot be
+    // read when the background is applied) is reported right here.
+    widget_.openSettingsDialog = [this] { reportErrors([this] { SetMenuClick(); }); };
 }
 
 TForm2::~TForm2()
@@ -214,9 +292,12 @@ void TForm2::buildControls()
     Calendar1 = place<QCalendarWidget>(GroupBox5, "Calendar1", {16, 25}, {180, 160});
     Calendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     Calendar1->setGridVisible(false);
+    new WeekdayHeaderFit(Calendar1);
     GetHBtn = place<QPushButton>(GroupBox5, "GetHBtn", "内閣府から祝日をGet", {224, 27}, {129, 22});
     Label5 = place<QLabel>(GroupBox5, "Label5", {224, 72}, DefaultLabelSize);
     Edit1 = place<QLineEdit>(GroupBox5, "Edit1", {216, 99}, {145, 22});
+    // Any text is stored as typed: no limit short of the largest a field holds.
+    Edit1->setMaxLength(std::numeric_limits<int>::max());
     AddBtn = place<QPushButton>(GroupBox5, "AddBtn", "追加", {216, 147}, {73, 22});
     ResetBtn = place<QPushButton>(GroupBox5, "ResetBtn", "全削除", {304, 146}, DefaultButtonSize);
 
@@ -230,19 +311,24 @@ void TForm2::buildControls()
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
 
-    connect(TopCheck, &QCheckBox::toggled, this, [this] { TopCheckChange(); });
-    connect(AutoStartCheck, &QCheckBox::toggled, this, [this] { AutoStartCheckChange(); });
-    connect(BoldCheck, &QCheckBox::toggled, this, [this] { BoldCheckChange(); });
-    connect(ShadowCheck, &QCheckBox::toggled, this, [this] { ShadowCheckChange(); });
-    connect(SelectFileBtn, &QPushButton::clicked, this, [this] { SelectFileBtnClick(); });
-    connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
+    // Each handler catches at its own boundary: an error is shown by the
+    // error report and never unwinds through Qt's signal code.
+    const auto handler = [this](void (TForm2::*body)()) {
+        return [this, body] { reportErrors([&] { (this->*body)(); }); };
+    };
+    connect(TopCheck, &QCheckBox::toggled, this, handler(&TForm2::TopCheckChange));
+    connect(AutoStartCheck, &QCheckBox::toggled, this, handler(&TForm2::AutoStartCheckChange));
+    connect(BoldCheck, &QCheckBox::toggled, this, handler(&TForm2::BoldCheckChange));
+    connect(ShadowCheck, &QCheckBox::toggled, this, handler(&TForm2::ShadowCheckChange));
+    connect(SelectFileBtn, &QPushButton::clicked, this, handler(&TForm2::SelectFileBtnClick));
+    connect(ExitBtn, &QPushButton::clicked, this, handler(&TForm2::ExitBtnClick));
     // A click picks a date even when it is already the selected one.
-    connect(Calendar1, &QCalendarWidget::clicked, this, [this] { Calendar1DateSelected(); });
+    connect(Calendar1, &QCalendarWidget::clicked, this, handler(&TForm2::Calendar1DateSelected));
     connect(Calendar1, &QCalendarWidget::selectionChanged, this,
-            [this] { Calendar1DateSelected(); });
-    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
-    connect(ResetBtn, &QPushButton::clicked, this, [this] { ResetBtnClick(); });
-    connect(GetHBtn, &QPushButton::clicked, this, [this] { GetHBtnClick(); });
+            handler(&TForm2::Calendar1DateSelected));
+    connect(AddBtn, &QPushButton::clicked, this, handler(&TForm2::AddBtnClick));
+    connect(ResetBtn, &QPushButton::clicked, this, handler(&TForm2::ResetBtnClick));
+    connect(GetHBtn, &QPushButton::clicked, this, handler(&TForm2::GetHBtnClick));
 }
 
 void TForm2::SetMenuClick()
@@ -272,14 +358,13 @@ void TForm2::SetMenuClick()
     BoldCheck->setChecked(widget.Bold->isChecked());
     ShadowCheck->setChecked(widget.Shadow->isChecked());
     GetDrive();
-    ComboDriveBox->setCurrentIndex(-1);
+    // Mount paths are case-sensitive, so the watched drive itself wins; a
+    // drive letter stored in the other case is found as the fallback.
     const QString drive = QString::fromStdString(widget.DriveStr);
-    for (int item = 0; item < ComboDriveBox->count(); ++item) {
-        if (ComboDriveBox->itemText(item).compare(drive, Qt::CaseInsensitive) == 0) {
-            ComboDriveBox->setCurrentIndex(item);
-            break;
-        }
-    }
+    int driveItem = ComboDriveBox->findText(drive, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (driveItem < 0)
+        driveItem = ComboDriveBox->findText(drive, Qt::MatchFixedString);
+    ComboDriveBox->setCurrentIndex(driveItem);
 
     exec();
 
@@ -382,7 +467,7 @@ void TForm2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        reportErrors([this] { FormShow(); });
 }
 
 void TForm2::FormShow()
@@ -437,7 +522,7 @@ void TForm2::ResetBtnClick()
     saveEventList();
 }
 
-// A failed write throws to the application's error report; the change stays
+// A failed write throws to the handler, which reports it; the change stays
 // in Day2 and goes to the file with the next successful save.
 void TForm2::saveEventList()
 {
@@ -465,7 +550,7 @@ void TForm2::GetHoliday()
         succeeded =
             DownloadHolidayList(widget_.HomePath + HolidayListFileName, holidayDownloadOptions);
     }
-    QMessageBox result(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+    QMessageBox result(QMessageBox::Information, QStringLiteral("Perchlet"),
                        succeeded ? "Getしました" : "失敗しました", QMessageBox::Ok, this);
     result.setObjectName("HolidayResult");
     result.exec();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program started beside a settings file with an empty text colour:
-# the error box "アプリケーションエラー" appears, the widget never does, the
+# the error box titled exactly "アプリケーションエラー" appears, the widget never does, the
 # program ends with exit code 1 once the box is closed, and the settings file
 # is left byte for byte as it was.
 set -euo pipefail
@@ -14,6 +14,14 @@ cp "$work/Perchlet.ini" "$work/expected.ini"
 pid=$!
 
 box=$(wait_for_window "アプリケーションエラー" 30) || { echo "FAIL: no error box"; exit 1; }
+# The window manager shows exactly the box's own title, nothing added.
+for property in WM_NAME _NET_WM_NAME; do
+    shown=$(LC_ALL=C.UTF-8 xprop -notype -id "$box" "$property")
+    [[ $shown == "$property = \"アプリケーションエラー\"" ]] || {
+        echo "FAIL: $shown"
+        exit 1
+    }
+done
 if xdotool search --onlyvisible --name '^Perchlet$' >/dev/null 2>&1; then
     echo "FAIL: the widget appeared"
     exit 1

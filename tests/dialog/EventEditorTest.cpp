@@ -249,6 +249,10 @@ private slots:
         QTest::newRow("a pasted line break stays one line") << "a\r\nb\nc"
                                                             << "2021/1/1,a b c"
                                                             << "a b c";
+        // Longer than a text field takes by default.
+        const QString longText = QString("長い予定").repeated(10000);
+        QTest::newRow("40000 characters are kept whole")
+            << longText << "2021/1/1," + longText << longText;
     }
 
     void textIsStoredAsTyped()

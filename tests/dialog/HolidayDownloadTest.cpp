@@ -105,6 +105,7 @@ private slots:
     void unwritableTargetFails_data();
     void unwritableTargetFails();
     void timersKeepRunningWhileWaiting();
+    void quitDuringTheDownloadStoresNothing();
     void theButtonReportsSuccessAndFailure();
 
 private:
@@ -314,6 +315,8 @@ void HolidayDownloadTest::failureLeavesOldFileUntouched_data()
     QTest::newRow("body one byte over the limit") << good << server << qint64(11) << 10000;
     QTest::newRow("body that never ends")
         << serverUrl(QStringLiteral("/endless")) << server << qint64(64 * 1024) << 10000;
+    QTest::newRow("connection closed before the announced length")
+        << serverUrl(QStringLiteral("/short/good.csv")) << server << cap << 10000;
     QTest::newRow("no answer after the request")
         << serverUrl(QStringLiteral("/silent")) << server << cap << 1500;
     QTest::newRow("no TLS handshake")
@@ -362,6 +365,34 @@ void HolidayDownloadTest::failureLeavesOldFileUntouched()
     QCOMPARE(readBytes(targetPath()), OldList);
     QCOMPARE(QDir(workDirectory->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("PerchletDay1.csv")});
+}
+
+// The application quits (say, the session ends) while the answer is only half
+// there: the waiting ends early, and the half body must not replace the list.
+void HolidayDownloadTest::quitDuringTheDownloadStoresNothing()
+{
+    QVERIFY(writeBytes(servedDirectory.filePath(QStringLiteral("half.csv")),
+                       "2024/1/1,a\r\n2024/1/8,b\r\n"));
+    QTimer quit;
+    quit.setSingleShot(true);
+    quit.setInterval(300);
+    connect(&quit, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    const QMetaObject::Connection stalled =
+        connect(&server, &QProcess::readyReadStandardOutput, &quit, [&] {
+            while (server.canReadLine())
+                if (server.readLine().trimmed() == "stalled")
+                    quit.start();
+        });
+
+    const bool stored = DownloadHolidayList(
+        targetPath().toStdString(), optionsFor(serverUrl(QStringLiteral("/stall/half.csv"))));
+    disconnect(stalled);
+    // Leaves the quit behind, so later event loops of the test run again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    QVERIFY(!stored);
+    QCOMPARE(readBytes(targetPath()), OldList);
 }
 
 void HolidayDownloadTest::unwritableTargetFails_data()

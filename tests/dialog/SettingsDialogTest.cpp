@@ -19,8 +19,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QtTest>
-#include <stdexcept>
 
 using namespace perchlet;
 using namespace perchlet::testing;
@@ -197,6 +197,61 @@ private slots:
         QVERIFY(keyWidth <= dialog.Label5->width());
     }
 
+    // The calendar's weekday headers are read whole in the locales the
+    // program is used in: each fits its column, no "T…" or "S…".
+    void calendarWeekdayHeadersFitTheirColumns_data()
+    {
+        QTest::addColumn<QString>("localeName");
+        QTest::newRow("Japanese") << "ja_JP";
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("German") << "de_DE";
+    }
+
+    void calendarWeekdayHeadersFitTheirColumns()
+    {
+        QFETCH(QString, localeName);
+        const QLocale locale(localeName);
+        DialogFixture fixture;
+        fixture.create();
+        QStringList headers;
+        QStringList tooWide;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            dialog.Calendar1->setLocale(locale);
+            QCoreApplication::processEvents();
+            const auto *view =
+                dialog.Calendar1->findChild<QTableView *>("qt_calendar_calendarview");
+            QVERIFY(view);
+            // The item view draws its text inside a margin on either side.
+            const int margin =
+                2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+            const QAbstractItemModel *model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex cell = model->index(0, column);
+                const QString text = cell.data(Qt::DisplayRole).toString();
+                const QVariant font = cell.data(Qt::FontRole);
+                const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+                headers << text;
+                const int room = view->columnWidth(column) - margin;
+                if (text.isEmpty() || metrics.horizontalAdvance(text) > room)
+                    tooWide << QString("%1 (%2 > %3)")
+                                   .arg(text)
+                                   .arg(metrics.horizontalAdvance(text))
+                                   .arg(room);
+            }
+        }));
+        QCOMPARE(headers.size(), 7);
+        QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(", ")));
+        if (locale.language() == QLocale::Japanese) {
+            QStringList shortNames;
+            for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+                shortNames << locale.dayName(day, QLocale::ShortFormat);
+            QStringList shown = headers;
+            shown.sort();
+            shortNames.sort();
+            QCOMPARE(shown, shortNames);
+        }
+    }
+
     // Whatever style the desktop gives the application, the dialog and every
     // control in it are drawn in Fusion.
     void everyControlIsDrawnInFusion()
@@ -299,21 +354,26 @@ private slots:
         QCOMPARE(fixture.widget->plateOpacity(), static_cast<double>(0.6f));
     }
 
-    void driveIsFoundIgnoringCaseAndAnAbsentOneKept_data()
+    void driveIsFoundExactlyThenIgnoringCaseAndAnAbsentOneKept_data()
     {
         QTest::addColumn<QStringList>("drives");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<int>("selected");
         QTest::addColumn<QString>("applied");
-        QTest::newRow("first match ignoring case")
-            << QStringList{"/", "/MNT/D", "/mnt/d"} << "/mnt/d" << 1 << "/MNT/D";
+        QTest::newRow("exact match wins over an earlier one in another case")
+            << QStringList{"/", "/mnt/Data", "/mnt/data"} << "/mnt/data" << 2 << "/mnt/data";
+        QTest::newRow("exact match before a later one in another case")
+            << QStringList{"/", "/mnt/data", "/mnt/Data"} << "/mnt/data" << 1 << "/mnt/data";
+        QTest::newRow("first match ignoring case when none is exact")
+            << QStringList{"/", "/MNT/D", "/Mnt/D"} << "/mnt/d" << 1 << "/MNT/D";
+        QTest::newRow("drive letter in the other case") << QStringList{"C", "D"} << "d" << 1 << "D";
         QTest::newRow("exact match") << QStringList{"/", "/home"} << "/home" << 1 << "/home";
         QTest::newRow("absent drive is kept")
             << QStringList{"/", "/home"} << "/media/usb" << -1 << "/media/usb";
         QTest::newRow("no drives at all") << QStringList{} << "/" << -1 << "/";
     }
 
-    void driveIsFoundIgnoringCaseAndAnAbsentOneKept()
+    void driveIsFoundExactlyThenIgnoringCaseAndAnAbsentOneKept()
     {
         QFETCH(QStringList, drives);
         QFETCH(QString, stored);
@@ -592,16 +652,18 @@ private slots:
         widget.isGazou = true;
         widget.GazouFile = broken.toStdString();
         widget.setTimerInterval(1000);
-        QString message;
-        try {
-            fixture.open([](TForm2 &dialog) {
-                pickColor(dialog.FontColorBox1, 0xFF00FF00);
-                QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
-            });
-        } catch (const std::runtime_error &error) {
-            message = QString::fromUtf8(error.what());
-        }
-        QCOMPARE(message, "ビットマップの読み込みに失敗しました (" + broken + ")。");
+        // The menu item's handler reports the error in the error report box.
+        QStringList messages;
+        QObject owner;
+        whenModal<QMessageBox>(&owner, "ErrorReport", [&](QMessageBox *box) {
+            messages << box->text();
+            box->accept();
+        });
+        QVERIFY(fixture.open([](TForm2 &dialog) {
+            pickColor(dialog.FontColorBox1, 0xFF00FF00);
+            QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
+        }));
+        QCOMPARE(messages, QStringList{"ビットマップの読み込みに失敗しました (" + broken + ")。"});
         QCOMPARE(widget.face().content.Label1.color, Argb(0xFF00FF00));
         QCOMPARE(widget.timerInterval(), 2000);
     }

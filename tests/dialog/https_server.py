@@ -7,7 +7,12 @@ Listens on 127.0.0.1 only, on ports the system chooses, and prints
   /file/NAME          200 with the bytes of ROOT/NAME
   /status/CODE        that status with a short error page
   /redirect/N/NAME    N redirects in a row, then /file/NAME
+  /stall/NAME         200 announcing more bytes than ROOT/NAME holds, then the
+                      bytes of ROOT/NAME; prints "stalled" and waits until the
+                      client closes the connection
   /endless            200 with a body that never ends
+  /short/NAME         200 announcing more bytes than ROOT/NAME holds, then the
+                      bytes of ROOT/NAME and the connection closed
   /silent             reads the request and never answers
 
 The mute port accepts connections and never says anything, not even the TLS
@@ -28,10 +33,10 @@ def make_handler(root):
         def log_message(self, *args):
             pass
 
-        def send_body(self, code, body):
+        def send_body(self, code, body, missing=0):
             self.send_response(code)
             self.send_header("Content-Type", "text/csv")
-            self.send_header("Content-Length", str(len(body)))
+            self.send_header("Content-Length", str(len(body) + missing))
             self.end_headers()
             self.wfile.write(body)
 
@@ -51,6 +56,24 @@ def make_handler(root):
                 self.send_header("Content-Length", "7")
                 self.end_headers()
                 self.wfile.write(b"moved\r\n")
+            elif len(parts) == 2 and parts[0] == "short":
+                self.serve_file(parts[1], missing=100)
+                self.wfile.flush()
+                # A clean TLS close: the peer sees an orderly end of the stream.
+                try:
+                    self.connection.unwrap()
+                except OSError:
+                    pass
+                self.close_connection = True
+            elif len(parts) == 2 and parts[0] == "stall":
+                self.serve_file(parts[1], missing=100)
+                self.wfile.flush()
+                print("stalled", flush=True)
+                try:
+                    while self.rfile.read(1):
+                        pass
+                except OSError:
+                    pass
             elif parts == ["endless"]:
                 self.send_response(200)
                 self.end_headers()
@@ -70,7 +93,7 @@ def make_handler(root):
             else:
                 self.send_body(404, b"not found\r\n")
 
-        def serve_file(self, name):
+        def serve_file(self, name, missing=0):
             path = os.path.join(root, os.path.basename(name))
             try:
                 with open(path, "rb") as file:
@@ -78,7 +101,7 @@ def make_handler(root):
             except OSError:
                 self.send_body(404, b"not found\r\n")
                 return
-            self.send_body(200, body)
+            self.send_body(200, body, missing)
 
     return Handler
 

@@ -1,0 +1,120 @@
+// Failing handlers of the settings dialog report their error at their own
+// boundary: the error report box shows the message, and no exception ever
+// reaches the application object, that is, none unwinds through Qt's frames.
+// The application here records whatever exception does reach it instead of
+// reporting it.
+
+#include "DialogTestSupport.h"
+#include "ErrorReport.h"
+#include "SpecialDays.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace perchlet;
+using namespace perchlet::testing;
+
+namespace {
+
+class RecordingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            escaped << ExceptionMessage(std::current_exception());
+            return false;
+        }
+    }
+
+    QStringList escaped;
+};
+
+RecordingApplication &application()
+{
+    return *static_cast<RecordingApplication *>(QCoreApplication::instance());
+}
+
+} // namespace
+
+class HandlerBoundaryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failingHandlerIsReportedWhereItRuns_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("追加 cannot write the event list") << "AddBtn"
+                                                          << "PerchletDay2.csv";
+        QTest::newRow("全削除 cannot write the event list") << "ResetBtn"
+                                                            << "PerchletDay2.csv";
+        QTest::newRow("ログイン時に起動 cannot write the entry") << "AutoStartCheck"
+                                                                 << "perchlet.desktop";
+        QTest::newRow("closing cannot read the picture") << "SetMenu"
+                                                         << "broken.png";
+    }
+
+    void failingHandlerIsReportedWhereItRuns()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, message);
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        // A file where the autostart folder should be, a folder where the
+        // event list should be.
+        writeFile(config.filePath("autostart"), "not a folder");
+        DialogFixture fixture;
+        fixture.create();
+        QVERIFY(QDir().mkdir(fixture.file(EventListFileName)));
+        if (handler == "SetMenu") {
+            writeFile(fixture.file("broken.png"), "not a picture");
+            fixture.widget->isGazou = true;
+            fixture.widget->GazouFile = fixture.file("broken.png").toStdString();
+        }
+
+        QStringList reports;
+        QObject owner;
+        whenModal<QMessageBox>(&owner, "ErrorReport", [&](QMessageBox *box) {
+            reports << box->text();
+            box->accept();
+        });
+        application().escaped.clear();
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            if (handler == "AddBtn") {
+                dialog.Edit1->setText("A");
+                click(dialog.AddBtn);
+            } else if (handler == "ResetBtn") {
+                whenModal<QMessageBox>(&dialog, "ResetConfirmation", [](QMessageBox *box) {
+                    click(box->button(QMessageBox::Ok));
+                });
+                click(dialog.ResetBtn);
+            } else if (handler == "AutoStartCheck") {
+                click(dialog.AutoStartCheck);
+            }
+        }));
+
+        QCOMPARE(application().escaped, QStringList());
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.front().contains(message), qPrintable(reports.front()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    FakePlatform cpuPlatform;
+    CpuUsageModule cpuUsage(cpuPlatform);
+    RecordingApplication application(argc, argv);
+    HandlerBoundaryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "HandlerBoundaryTest.moc"
