@@ -10,7 +10,7 @@ source "$(dirname "$0")/xvfb_session.sh"
 start_session "$program"
 printf '[Form]\r\nTop=50\r\nLeft=60\r\n[Font]\r\nColor=\r\n' > "$work/Perchlet.ini"
 cp "$work/Perchlet.ini" "$work/expected.ini"
-"$work/perchlet" &
+"$work/perchlet" >"$work/program.log" 2>&1 &
 pid=$!
 
 box=$(wait_for_window "アプリケーションエラー" 30) || { echo "FAIL: no error box"; exit 1; }

@@ -10,7 +10,7 @@ program=$1
 source "$(dirname "$0")/xvfb_session.sh"
 start_session "$program"
 printf '[Form]\nTop=100\nLeft=100\n' > "$work/Perchlet.ini"
-"$work/perchlet" &
+"$work/perchlet" >"$work/program.log" 2>&1 &
 pid=$!
 widget=$(wait_for_window '^Perchlet$' 30) || { echo "FAIL: no widget"; exit 1; }
 

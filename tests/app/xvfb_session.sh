@@ -4,7 +4,8 @@
 # beside it), and cleanup of both and of the program on exit. CTest runs these
 # tests one at a time (resource lock "xserver"), so they never race for a
 # server or for the pointer.
-#   start_session PROGRAM   then: "$work/perchlet" &; pid=$!
+#   start_session PROGRAM   then: "$work/perchlet" >"$work/program.log" 2>&1 &; pid=$!
+# A test that fails shows what the program printed.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
@@ -17,19 +18,27 @@ start_session() {
 }
 
 end_session() {
+    local status=$?
     [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
+    if [[ $status -ne 0 && -s "$work/program.log" ]]; then
+        echo "The program printed:"
+        sed 's/^/    /' "$work/program.log"
+    fi
     xvfb_stop
     rm -rf "$work"
 }
 
 # Prints the id of a visible window whose title matches, waiting up to SECONDS;
-# windows that come and go meanwhile (menus) do not disturb the search.
+# windows that come and go meanwhile (menus) do not disturb the search. Gives
+# up early once the program ($pid) has ended.
 #   wait_for_window PATTERN SECONDS
 wait_for_window() {
     local deadline=$((SECONDS + $2)) found
     while ((SECONDS < deadline)); do
         found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         [[ -n "$found" ]] && { echo "$found"; return 0; }
+        # A program that has ended shows no window any more.
+        [[ -n "${pid:-}" ]] && ! kill -0 "$pid" 2>/dev/null && return 1
         sleep 0.1
     done
     return 1
