@@ -27,7 +27,9 @@ _xvfb_display_taken() {
 _xvfb_try() {
     local screen=$1 number=$2 deadline
     XVFB_LOG=$(mktemp "${TMPDIR:-/tmp}/xvfb-log.XXXXXX")
-    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp >"$XVFB_LOG" 2>&1 &
+    # -noreset: by default the server resets itself when its last client (the
+    # check below) disconnects, and refuses the next client while it does.
+    Xvfb ":$number" -screen 0 "$screen" -nolisten tcp -noreset >"$XVFB_LOG" 2>&1 &
     XVFB_PID=$!
     deadline=$((SECONDS + 30))
     while ((SECONDS < deadline)) && kill -0 "$XVFB_PID" 2>/dev/null; do
