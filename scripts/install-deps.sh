@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-ipafont-gothic
+    libxcb-shape0-dev
     xvfb xauth x11-utils x11-xserver-utils xcompmgr imagemagick xdotool
     python3 openssl ca-certificates desktop-file-utils
 )
