@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -592,15 +593,17 @@ private slots:
         widget.isGazou = true;
         widget.GazouFile = broken.toStdString();
         widget.setTimerInterval(1000);
+        // The menu item reports the error in the error box.
         QString message;
-        try {
-            fixture.open([](TForm2 &dialog) {
-                pickColor(dialog.FontColorBox1, 0xFF00FF00);
-                QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
-            });
-        } catch (const std::runtime_error &error) {
-            message = QString::fromUtf8(error.what());
-        }
+        QObject owner;
+        whenModal<QMessageBox>(&owner, "ErrorReport", [&](QMessageBox *box) {
+            message = box->text();
+            box->accept();
+        });
+        fixture.open([](TForm2 &dialog) {
+            pickColor(dialog.FontColorBox1, 0xFF00FF00);
+            QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
+        });
         QCOMPARE(message, "ビットマップの読み込みに失敗しました (" + broken + ")。");
         QCOMPARE(widget.face().content.Label1.color, Argb(0xFF00FF00));
         QCOMPARE(widget.timerInterval(), 2000);
