@@ -2,29 +2,52 @@
 
 namespace perchlet {
 
-std::string ShowSpecialDays(Platform &platform, const std::string &homePath, DayList &Day2)
-{
-    std::string specialDay;
+namespace {
 
-    // The holiday list is needed only for this lookup.
+// The holiday's text for today from the holiday list file; empty when the file
+// or today's line is missing. The list is needed only for this lookup.
+std::string holidayText(Platform &platform, const std::string &homePath)
+{
     if (const std::optional<DayList> holidays = readListFile(homePath + HolidayListFileName)) {
         const std::string key = DayKey(platform.localTime(), platform.dateSeparator());
         const int index = FindLine(holidays->lines, key);
         if (index >= 0)
-            specialDay = LineText(holidays->lines[static_cast<std::size_t>(index)]);
+            return LineText(holidays->lines[static_cast<std::size_t>(index)]);
     }
+    return {};
+}
+
+// Today's event from the event list, after the holiday's text and a "-".
+void appendEvent(std::string &specialDay, Platform &platform, const DayList &events)
+{
+    const std::string key = DayKey(platform.localTime(), platform.dateSeparator());
+    const int index = FindLine(events.lines, key);
+    if (index >= 0) {
+        const std::string eventText = LineText(events.lines[static_cast<std::size_t>(index)]);
+        specialDay = specialDay.empty() ? eventText : specialDay + "-" + eventText;
+    }
+}
+
+} // namespace
+
+std::string ShowSpecialDays(Platform &platform, const std::string &homePath, DayList &Day2)
+{
+    std::string specialDay = holidayText(platform, homePath);
 
     // The event list stays in Day2 for the event editor.
     if (std::optional<DayList> events = readListFile(homePath + EventListFileName)) {
         Day2 = std::move(*events);
-        const std::string key = DayKey(platform.localTime(), platform.dateSeparator());
-        const int index = FindLine(Day2.lines, key);
-        if (index >= 0) {
-            const std::string eventText = LineText(Day2.lines[static_cast<std::size_t>(index)]);
-            specialDay = specialDay.empty() ? eventText : specialDay + "-" + eventText;
-        }
+        appendEvent(specialDay, platform, Day2);
     }
 
+    return specialDay;
+}
+
+std::string SpecialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2)
+{
+    std::string specialDay = holidayText(platform, homePath);
+    if (Day2)
+        appendEvent(specialDay, platform, *Day2);
     return specialDay;
 }
 

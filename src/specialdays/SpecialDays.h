@@ -22,4 +22,9 @@ inline constexpr const char *EventListFileName = "PerchletDay2.csv";
 // read throws std::runtime_error and leaves Day2 unchanged.
 std::string ShowSpecialDays(Platform &platform, const std::string &homePath, DayList &Day2);
 
+// The same text for the day the clock shows now, with the holiday list file
+// read anew and the event looked up in the given event list as it stands (no
+// event part when there is none).
+std::string SpecialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2);
+
 } // namespace perchlet

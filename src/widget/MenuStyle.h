@@ -1,17 +1,17 @@
 #pragma once
 
-// The context menu's look: a dark sea green panel with a silver outline and
-// rounded corners, items in Tahoma with a glyph column for the check mark,
-// white text under the pointer, thin separators.
+// The context menu's items: Tahoma with a glyph column for the check mark,
+// white text under the pointer, thin separators. The panel under them (dark
+// sea green, silver outline, rounded corners, drop shadow) is painted by
+// PanelMenu; the padding leaves room for its 1-pixel outline.
 
 namespace perchlet {
 
 inline constexpr const char *MenuStyleSheet = R"(
 QMenu {
-    background-color: rgba(143, 188, 143, 252);
-    border: 1px solid #C0C0C0;
-    border-radius: 5px;
-    padding: 11px 8px 14px 5px;
+    background: transparent;
+    border: none;
+    padding: 12px 9px 15px 6px;
     font-family: "Tahoma";
 }
 QMenu::item {

@@ -1,9 +1,11 @@
 #include "Unit1.h"
 
-#include "MenuStyle.h"
+#include "ErrorReport.h"
+#include "PanelMenu.h"
 #include "Readouts.h"
 #include "Settings.h"
 #include "SpecialDays.h"
+#include "WindowSystem.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -33,6 +36,8 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     setWindowTitle("Perchlet");
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Some content is always left to press.
+    setMinimumSize(MinimumWindowSize, MinimumWindowSize);
     resize(design::WindowWidth, design::WindowHeight);
 
     // The content area is the only part of the face that takes presses; the
@@ -46,7 +51,7 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(timerInterval_);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { reportErrors([this] { Timer1Timer(); }); });
 
     buildMenu();
     watchScreens();
@@ -59,15 +64,8 @@ TForm1::~TForm1() = default;
 
 void TForm1::buildMenu()
 {
-    const auto styleMenu = [](QMenu *menu) {
-        menu->setWindowFlag(Qt::FramelessWindowHint);
-        menu->setWindowFlag(Qt::NoDropShadowWindowHint);
-        menu->setAttribute(Qt::WA_TranslucentBackground);
-        menu->setStyleSheet(MenuStyleSheet);
-    };
-    PopupMenu1 = new QMenu(this);
+    PopupMenu1 = new PanelMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    styleMenu(PopupMenu1);
 
     // Check marks are the program's own: each item's handler inverts its mark,
     // so Qt's automatic toggle is taken back before the handler runs.
@@ -79,16 +77,17 @@ void TForm1::buildMenu()
         connect(action, &QAction::triggered, this, [this, action, checkable, handler] {
             if (checkable)
                 action->setChecked(!action->isChecked());
-            (this->*handler)();
+            reportErrors([this, handler] { (this->*handler)(); });
         });
         return action;
     };
     SetMenu = addItem(PopupMenu1, "SetMenu", "設定", false, &TForm1::SetMenuClick);
     ReSize = addItem(PopupMenu1, "ReSize", "サイズ変更", true, &TForm1::ReSizeClick);
     PopupMenu1->addSeparator()->setObjectName("MenuItem1");
-    MenuItem2 = PopupMenu1->addMenu("クイック設定");
+    MenuItem2 = new PanelMenu(PopupMenu1);
+    MenuItem2->setTitle("クイック設定");
     MenuItem2->setObjectName("MenuItem2");
-    styleMenu(MenuItem2);
+    PopupMenu1->addMenu(MenuItem2);
     WhiteChar = addItem(MenuItem2, "WhiteChar", "白/黒文字", true, &TForm1::WhiteCharClick);
     Bold = addItem(MenuItem2, "Bold", "太字", true, &TForm1::BoldClick);
     Shadow = addItem(MenuItem2, "Shadow", "影を付ける", true, &TForm1::ShadowClick);
@@ -127,7 +126,9 @@ void TForm1::FormCreate()
     face_.content.ShadowEffect1.color = ParseColor(clShadow);
     // 12. The text colour.
     ApplyFontColor();
-    // 13. Today's holiday and event.
+    // 13. Today's holiday and event; the day is noted so that the first tick
+    // of the next day fills the line again.
+    specialDayKey_ = DayKey(platform_.localTime(), platform_.dateSeparator());
     face_.content.Label6.text = ShowSpecialDays(platform_, HomePath, *Day2);
     faceChanged();
 }
@@ -178,17 +179,19 @@ void TForm1::moveToScreenCentre()
 void TForm1::watchScreens()
 {
     const auto watch = [this](QScreen *screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] { keepOnScreen(); });
+        connect(screen, &QScreen::availableGeometryChanged, this,
+                [this] { reportErrors([this] { keepOnScreen(); }); });
     };
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
         watch(screen);
-        keepOnScreen();
+        reportErrors([this] { keepOnScreen(); });
     });
     // The removed screen still counts while its signal runs: look once it is gone.
-    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
-            [this] { QTimer::singleShot(0, this, [this] { keepOnScreen(); }); });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+        QTimer::singleShot(0, this, [this] { reportErrors([this] { keepOnScreen(); }); });
+    });
 }
 
 void TForm1::FormCloseQuery()
@@ -207,7 +210,7 @@ void TForm1::LoadSettings()
     perchlet::LoadSettings(file, values);
 
     move(values.left, values.top);
-    resize(std::max(1, values.width), std::max(1, values.height));
+    resize(std::max(MinimumWindowSize, values.width), std::max(MinimumWindowSize, values.height));
     TopStay->setChecked(values.topLevel);
     setPlateOpacity(values.opacity);
     isShowTask = values.taskBar;
@@ -263,6 +266,7 @@ void TForm1::SaveSettings()
 void TForm1::Timer1Timer()
 {
     ShowClock();
+    FollowTheDay();
     ShowCpu();
     ShowMemory();
     ShowDrive(DriveStr);
@@ -272,6 +276,17 @@ void TForm1::Timer1Timer()
 void TForm1::ShowClock()
 {
     perchlet::ShowClock(face_.content, platform_);
+}
+
+void TForm1::FollowTheDay()
+{
+    const std::string key = DayKey(platform_.localTime(), platform_.dateSeparator());
+    if (key == specialDayKey_)
+        return;
+    // Noted first: a list that cannot be read is reported once, not on every tick.
+    specialDayKey_ = key;
+    face_.content.Label6.text = SpecialDayLine(platform_, HomePath, Day2.get());
+    faceChanged();
 }
 
 void TForm1::ShowMemory()
@@ -469,34 +484,44 @@ void TForm1::faceChanged()
     refreshPending_ = true;
     QTimer::singleShot(0, this, [this] {
         refreshPending_ = false;
-        const QRect changed = painter_.refresh(face_, size(), devicePixelRatioF(), picture_);
-        if (!changed.isEmpty())
-            update(changed);
+        reportErrors([this] {
+            const QRect changed = painter_.refresh(face_, size(), devicePixelRatioF(), picture_);
+            if (!changed.isEmpty())
+                update(changed);
+        });
     });
 }
 
+// The Qt entry points below catch at their own boundary: an error is shown by
+// the error report and goes no further.
+
 void TForm1::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter_.paint(painter, face_, size(), devicePixelRatioF(), picture_);
+    reportErrors([this] {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter_.paint(painter, face_, size(), devicePixelRatioF(), picture_);
+    });
 }
 
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    reportErrors([this, event] {
+        updateInputShape();
+        if (!event->spontaneous())
+            FormShow();
+    });
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
     // Refuse first: an error while saving leaves the widget open and ticking.
     event->ignore();
-    if (!closeAllowed_)
-        FormCloseQuery();
+    if (!closeAllowed_ && !reportErrors([this] { FormCloseQuery(); }))
+        return;
     event->accept();
     QCoreApplication::quit();
 }
@@ -504,8 +529,22 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    update();
-    ScaledLayout1->setGeometry(ContentRect(size()).toAlignedRect());
+    reportErrors([this] {
+        update();
+        ScaledLayout1->setGeometry(ContentRect(size()).toAlignedRect());
+        updateInputShape();
+    });
+}
+
+// Only the plate takes presses: the transparent strip right of and below it
+// and the rounded corners let them through to what lies below.
+void TForm1::updateInputShape()
+{
+    if (!windowHandle())
+        return;
+    QPainterPath plate;
+    plate.addRoundedRect(PlateRect(size()), design::CornerRadius, design::CornerRadius);
+    SetInputShape(*this, QRegion(plate.toFillPolygon().toPolygon()));
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -513,16 +552,23 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     if (watched != ScaledLayout1)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    // A press that comes quickly after a click arrives as a double click; it
+    // is a press all the same.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        ScaledLayout1MouseDown(mouse->button(), mouse->globalPosition().toPoint());
+        reportErrors([this, mouse] {
+            ScaledLayout1MouseDown(mouse->button(), mouse->globalPosition().toPoint());
+        });
         return true;
     }
-    case QEvent::MouseMove:
-        pointerMoved(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    case QEvent::MouseMove: {
+        const QPoint pointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        reportErrors([this, pointer] { pointerMoved(pointer); });
         return true;
+    }
     case QEvent::MouseButtonRelease:
-        pointerReleased();
+        reportErrors([this] { pointerReleased(); });
         return true;
     default:
         return QWidget::eventFilter(watched, event);
@@ -535,6 +581,8 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
         QList<QRect> workAreas;
         for (const QScreen *screen : QGuiApplication::screens())
             workAreas << screen->availableGeometry();
+        // Measured as it will open, shadow margin included.
+        PopupMenu1->decideDropShadow();
         PopupMenu1->exec(MenuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
         return;
     }
@@ -548,7 +596,8 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
         if (window && window->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
             return;
         pointerState_ = PointerState::Resizing;
-        lastPointer_ = pointer;
+        pressPointer_ = pointer;
+        pressSize_ = size();
         ScaledLayout1->setCursor(Qt::SizeFDiagCursor);
     } else {
         if (window && window->startSystemMove())
@@ -566,10 +615,11 @@ void TForm1::pointerMoved(QPoint globalPosition)
         move(pos() + (mapFromGlobal(globalPosition) - pressPosition_));
         break;
     case PointerState::Resizing: {
-        // The bottom-right corner follows the pointer's movement.
-        const QPoint movement = globalPosition - lastPointer_;
-        lastPointer_ = globalPosition;
-        resize(std::max(1, width() + movement.x()), std::max(1, height() + movement.y()));
+        // The bottom-right corner follows the pointer at the offset it had at
+        // the press, down to the smallest size.
+        const QPoint movement = globalPosition - pressPointer_;
+        resize(std::max(MinimumWindowSize, pressSize_.width() + movement.x()),
+               std::max(MinimumWindowSize, pressSize_.height() + movement.y()));
         break;
     }
     case PointerState::Idle:

@@ -7,6 +7,7 @@
 #include "Face.h"
 #include "FacePainter.h"
 #include "ListFile.h"
+#include "PanelMenu.h"
 #include "Platform.h"
 
 #include <QImage>
@@ -16,10 +17,12 @@
 #include <string>
 
 class QAction;
-class QMenu;
 class QTimer;
 
 namespace perchlet {
+
+// The smallest width and height of the widget window.
+inline constexpr int MinimumWindowSize = 60;
 
 class TForm1 : public QWidget
 {
@@ -49,6 +52,8 @@ public:
     // Refresh cycle.
     void Timer1Timer();
     void ShowClock();
+    // At the first tick of a new day the special-day line is filled for it.
+    void FollowTheDay();
     void ShowMemory();
     void ShowCpu();
     void ShowDrive(const std::string &drive);
@@ -99,10 +104,10 @@ public:
 
     QTimer *Timer1 = nullptr;
     QWidget *ScaledLayout1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    PanelMenu *PopupMenu1 = nullptr;
     QAction *SetMenu = nullptr;
     QAction *ReSize = nullptr;
-    QMenu *MenuItem2 = nullptr;
+    PanelMenu *MenuItem2 = nullptr;
     QAction *WhiteChar = nullptr;
     QAction *Bold = nullptr;
     QAction *Shadow = nullptr;
@@ -124,6 +129,7 @@ private:
     void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer);
     void pointerMoved(QPoint globalPosition);
     void pointerReleased();
+    void updateInputShape();
     void placeOnScreen();
     void watchScreens();
     bool liesOnNoScreen() const;
@@ -141,8 +147,10 @@ private:
     bool refreshPending_ = false;
 
     PointerState pointerState_ = PointerState::Idle;
-    QPoint pressPosition_; // drag: the press in window coordinates
-    QPoint lastPointer_;   // resize: the pointer at the previous movement
+    QPoint pressPosition_;      // drag: the press in window coordinates
+    QPoint pressPointer_;       // resize: the pointer at the press
+    QSize pressSize_;           // resize: the window's size at the press
+    std::string specialDayKey_; // the day the special-day line was filled for
 };
 
 // The folder of the program's files: the executable's own folder when it is

@@ -267,6 +267,64 @@ private slots:
         QCOMPARE(form->size(), size);
     }
 
+    // A press that comes quickly after a click arrives as a double click; it
+    // is a press all the same.
+    void pressArrivingAsDoubleClickStartsADrag_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::newRow("left") << int(Qt::LeftButton);
+        QTest::newRow("middle") << int(Qt::MiddleButton);
+    }
+
+    void pressArrivingAsDoubleClickStartsADrag()
+    {
+        QFETCH(int, button);
+        auto form = makeShownForm();
+        const QPoint press = form->mapToGlobal(QPoint(50, 60));
+        sendMouse(*form, QEvent::MouseButtonPress, Qt::MouseButton(button), press);
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::MouseButton(button), press);
+        sendMouse(*form, QEvent::MouseButtonDblClick, Qt::MouseButton(button), press);
+        sendMouse(*form, QEvent::MouseMove, Qt::MouseButton(button), press + QPoint(30, 40));
+        QCOMPARE(form->pos(), QPoint(130, 140));
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::MouseButton(button),
+                  press + QPoint(30, 40));
+    }
+
+    void pressArrivingAsDoubleClickResizesInResizeMode()
+    {
+        auto form = makeShownForm();
+        form->ReSizeClick();
+        const QSize size = form->size();
+        const QPoint press = form->mapToGlobal(QPoint(150, 200));
+        sendMouse(*form, QEvent::MouseButtonPress, Qt::LeftButton, press);
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);
+        sendMouse(*form, QEvent::MouseButtonDblClick, Qt::LeftButton, press);
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(7, 9));
+        QCOMPARE(form->size(), size + QSize(7, 9));
+        QCOMPARE(form->pos(), QPoint(100, 100));
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press + QPoint(7, 9));
+    }
+
+    void quickSecondRightPressOpensTheMenuAgain()
+    {
+        auto form = makeShownForm();
+        int opened = 0;
+        const auto closeOnOpen = [&] {
+            whenMenuOpens(form->PopupMenu1, [&] {
+                ++opened;
+                form->PopupMenu1->close();
+            });
+        };
+        const QPoint press = form->mapToGlobal(QPoint(80, 80));
+        closeOnOpen();
+        sendMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press);
+        sendMouse(*form, QEvent::MouseButtonRelease, Qt::RightButton, press);
+        QCOMPARE(opened, 1);
+        closeOnOpen();
+        sendMouse(*form, QEvent::MouseButtonDblClick, Qt::RightButton, press);
+        QTRY_COMPARE(opened, 2);
+    }
+
     void resizeModeMovesTheBottomRightCornerAndNeverDrags()
     {
         auto form = makeShownForm();
@@ -281,9 +339,14 @@ private slots:
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
         QCOMPARE(form->size(), size + QSize(5, 40));
         QCOMPARE(form->pos(), place);
-        // No lower bound beyond one pixel.
+        // The window stops at 60 x 60, however far the pointer goes; coming
+        // back, the corner follows the pointer at its old offset again.
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press - QPoint(1000, 1000));
-        QCOMPARE(form->size(), QSize(1, 1));
+        QCOMPARE(form->size(), QSize(60, 60));
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(-500, 12));
+        QCOMPARE(form->size(), QSize(60, size.height() + 12));
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
+        QCOMPARE(form->size(), size + QSize(5, 40));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);
         QCOMPARE(form->ScaledLayout1->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(form->pos(), place);

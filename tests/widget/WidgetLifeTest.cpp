@@ -289,6 +289,76 @@ private slots:
         QCOMPARE(form->Day2->lines.size(), std::size_t(2));
     }
 
+    void storedSizeBelowTheBoundIsHeldAt60_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("both small") << QByteArray("Width=10\nHeight=5\n") << QSize(60, 60);
+        QTest::newRow("zero and negative") << QByteArray("Width=0\nHeight=-40\n") << QSize(60, 60);
+        QTest::newRow("width only") << QByteArray("Width=59\nHeight=300\n") << QSize(60, 300);
+        QTest::newRow("at the bound") << QByteArray("Width=60\nHeight=61\n") << QSize(60, 61);
+    }
+
+    void storedSizeBelowTheBoundIsHeldAt60()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QSize, expected);
+        writeFile(path("Perchlet.ini"), "[Form]\nTop=50\nLeft=70\n" + stored);
+        auto form = makeForm();
+        form->show();
+        QCOMPARE(form->size(), expected);
+        form->SaveClick();
+        const QByteArray saved = readFile(path("Perchlet.ini"));
+        QVERIFY(saved.contains("\nWidth=" + QByteArray::number(expected.width()) + "\n"));
+        QVERIFY(saved.contains("\nHeight=" + QByteArray::number(expected.height()) + "\n"));
+    }
+
+    // Past midnight the special-day line shows the new day: the holiday from
+    // the list file as it is now, the event from the event list in memory
+    // (not from its file, which may lag behind after a failed write).
+    void theSpecialDayLineFollowsTheDateAcrossMidnight()
+    {
+        platform_.setLocalTime({2021, 1, 10, 23, 59, 59, 0, 0});
+        writeFile(path("PerchletDay1.csv"), "2021/1/1,元日\r\n");
+        writeFile(path("PerchletDay2.csv"), "2021/1/10,前日の予定\r\n");
+        auto form = makeForm();
+        const FaceContent &face = form->face().content;
+        QCOMPARE(QString::fromStdString(face.Label6.text), QString("前日の予定"));
+
+        writeFile(path("PerchletDay1.csv"), "2021/1/1,元日\r\n2021/1/11,成人の日\r\n");
+        writeFile(path("PerchletDay2.csv"), "2021/1/11,ファイルの予定\r\n");
+        form->Day2->lines.insert(form->Day2->lines.begin(), "2021/1/11,新年会");
+
+        // The same day: the line stays as it was filled.
+        form->Timer1Timer();
+        QCOMPARE(QString::fromStdString(face.Label6.text), QString("前日の予定"));
+
+        platform_.setLocalTime({2021, 1, 11, 0, 0, 0, 0, 1});
+        form->Timer1Timer();
+        QCOMPARE(QString::fromStdString(face.Label6.text), QString("成人の日-新年会"));
+        QCOMPARE(form->Day2->lines.size(), std::size_t(2)); // not read again
+
+        // A day without a holiday or an event empties the line; only the day
+        // change fills it.
+        platform_.setLocalTime({2021, 1, 12, 0, 0, 1, 0, 2});
+        form->Timer1Timer();
+        QCOMPARE(QString::fromStdString(face.Label6.text), QString());
+        form->Day2->lines.insert(form->Day2->lines.begin(), "2021/1/12,後から");
+        form->Timer1Timer();
+        QCOMPARE(QString::fromStdString(face.Label6.text), QString());
+    }
+
+    void theSpecialDayLineIsFilledByTheTimersOwnTick()
+    {
+        platform_.setLocalTime({2021, 1, 10, 23, 59, 59, 0, 0});
+        writeFile(path("PerchletDay1.csv"), "2021/1/11,成人の日\r\n");
+        auto form = makeForm();
+        QCOMPARE(QString::fromStdString(form->face().content.Label6.text), QString());
+        platform_.setLocalTime({2021, 1, 11, 0, 0, 0, 0, 1});
+        form->setTimerInterval(20);
+        QTRY_COMPARE(QString::fromStdString(form->face().content.Label6.text), QString("成人の日"));
+    }
+
     void unreadableEventListStopsCreation()
     {
         // A name that exists but cannot be opened, even by root: a link to itself.

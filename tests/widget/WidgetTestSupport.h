@@ -58,6 +58,7 @@ public:
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 titles << box->windowTitle();
                 texts << box->text();
+                objectNames << box->objectName();
                 box->accept();
             }
         });
@@ -65,6 +66,7 @@ public:
     }
     QStringList titles;
     QStringList texts;
+    QStringList objectNames;
 
 private:
     QTimer timer_;

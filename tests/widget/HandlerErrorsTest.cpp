@@ -1,0 +1,166 @@
+// Failing handlers of the widget report their error in the error box and let
+// nothing unwind into Qt: the application object here notes every exception
+// that reaches it, which would have passed through Qt's own frames.
+
+#include "FakePlatform.h"
+#include "Unit1.h"
+#include "WidgetTestSupport.h"
+#include "uTotalCpuUsagePct.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+using namespace perchlet;
+using namespace perchlet::testing;
+
+namespace {
+
+class RecordingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            exceptionSeen = true;
+            return false;
+        }
+    }
+
+    static inline bool exceptionSeen = false;
+};
+
+void whenMenuOpens(QMenu *menu, std::function<void()> action)
+{
+    auto *timer = new QTimer(menu);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, action] {
+        if (!menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
+} // namespace
+
+class HandlerErrorsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> home_;
+    FakePlatform platform_;
+    FakePlatform cpuPlatform_;
+    CpuUsageModule cpuUsage_{cpuPlatform_};
+
+    std::unique_ptr<TForm1> makeShownForm()
+    {
+        auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+        form->show();
+        form->move(100, 100);
+        return form;
+    }
+
+private slots:
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        platform_ = FakePlatform();
+        platform_.setLocalTime({2021, 1, 1, 9, 0, 0, 0, 5});
+        RecordingApplication::exceptionSeen = false;
+    }
+
+    void failingTickShowsTheErrorAndTheTimerGoesOn()
+    {
+        auto form = makeShownForm();
+        BoxCloser closer;
+        int failures = 0;
+        platform_.setClock([&failures]() -> LocalDateTime {
+            ++failures;
+            throw std::runtime_error("時計が読めません");
+        });
+        form->setTimerInterval(20);
+        QTRY_VERIFY(!closer.texts.isEmpty());
+        QCOMPARE(closer.texts.front(), QString("時計が読めません"));
+        QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
+        QVERIFY(!RecordingApplication::exceptionSeen);
+        // The next tick starts again.
+        const int seen = failures;
+        QTRY_VERIFY(failures > seen + 2);
+        QVERIFY(!RecordingApplication::exceptionSeen);
+    }
+
+    void failingSaveFromTheMenuShowsTheError()
+    {
+        auto form = makeShownForm();
+        QVERIFY(QDir(home_->path()).mkdir("Perchlet.ini")); // cannot be replaced by a file
+        BoxCloser closer;
+        whenMenuOpens(form->PopupMenu1, [&form] {
+            QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
+                              form->PopupMenu1->actionGeometry(form->Save).center());
+        });
+        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.texts.front(), home_->filePath("Perchlet.ini") + " に書き込めません");
+        QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
+        QVERIFY(form->isVisible());
+        QVERIFY(!RecordingApplication::exceptionSeen);
+    }
+
+    void failedSaveOnCloseKeepsTheWidgetOpen()
+    {
+        auto form = makeShownForm();
+        QVERIFY(QDir(home_->path()).mkdir("Perchlet.ini"));
+        BoxCloser closer;
+        QVERIFY(!form->close());
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
+        QVERIFY(form->isVisible());
+        QVERIFY(form->Day2);
+        QVERIFY(!RecordingApplication::exceptionSeen);
+
+        // Once the file can be written, the close goes ahead.
+        QVERIFY(QDir(home_->path()).rmdir("Perchlet.ini"));
+        QVERIFY(form->close());
+        QVERIFY(!form->isVisible());
+        QVERIFY(QFile::exists(home_->filePath("Perchlet.ini")));
+    }
+
+    void failingShowReportsAndTheWidgetStillShows()
+    {
+        // A picture background whose file is there but cannot be decoded.
+        writeFile(home_->filePath("broken.png"), "not a picture");
+        writeFile(home_->filePath("Perchlet.ini"),
+                  "[Back]\nGazou=1\nGazouFile=" + home_->filePath("broken.png").toUtf8() + "\n");
+        auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+        BoxCloser closer;
+        form->show();
+        QTRY_COMPARE(closer.texts.size(), 1);
+        QVERIFY(closer.texts.front().startsWith("ビットマップの読み込みに失敗しました"));
+        QVERIFY(form->isVisible());
+        QVERIFY(!RecordingApplication::exceptionSeen);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    RecordingApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    HandlerErrorsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "HandlerErrorsTest.moc"
