@@ -17,11 +17,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
