@@ -3,14 +3,15 @@
 
 #include "Application.h"
 #include "ErrorReport.h"
-#include "LinuxPlatform.h"
+#include "PlatformFactory.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "uTotalCpuUsagePct.h"
 
 int main(int argc, char **argv)
 {
-    perchlet::LinuxPlatform platform;
+    const std::unique_ptr<perchlet::Platform> systemServices = perchlet::makePlatform();
+    perchlet::Platform &platform = *systemServices;
     // The CPU sampler takes its baseline before any window exists, so the
     // first readout covers the short span of the start-up.
     perchlet::CpuUsageModule cpuUsage(platform);

@@ -1,8 +1,8 @@
 #pragma once
 
-// Starting the program at log-in: an XDG autostart entry,
-// $XDG_CONFIG_HOME/autostart/perchlet.desktop (~/.config when unset). Its
-// presence is the setting; nothing else records it.
+// Starting the program at log-in, as the system records it: on Linux an XDG
+// autostart entry, configHome() + "/autostart/perchlet.desktop". The system's
+// record is the setting; nothing else records it.
 
 #include <string>
 

@@ -2,12 +2,14 @@
 
 // The system services Perchlet needs, behind one interface: the clock and the
 // locale's date pieces, memory, drive space, the drive list and process times.
-// linux/ implements it on procfs, statvfs and ICU; fake/ is the test double.
+// Each system's folder implements it (linux/ on procfs, statvfs and ICU);
+// fake/ is the test double. PlatformFactory.h makes the system's own.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace perchlet {
@@ -98,5 +100,9 @@ public:
     // System-wide processor times; nothing when they cannot be read.
     virtual std::optional<SystemTimes> systemTimes() = 0;
 };
+
+// The drive watched when the settings name none: a drive letter ("C") on
+// Windows, a mount point ("/") elsewhere.
+std::string_view defaultDrive();
 
 } // namespace perchlet

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "Platform.h"
 #include "ValueText.h"
 
 #include <array>
@@ -9,16 +10,12 @@ namespace perchlet {
 
 namespace {
 
-#ifdef _WIN32
-constexpr std::string_view defaultDrive = "C";
-#else
-constexpr std::string_view defaultDrive = "/"; // a mount point on this system
-#endif
-
 using enum SettingsForm;
 using V = SettingsValues;
 
-constexpr std::array<SettingsKey, 20> keyTable{{
+// The keys with their defaults; the drive's default is the platform's and is
+// filled in by keyTable().
+constexpr std::array<SettingsKey, 20> keyRows{{
     {"Form", "Top", Integer, "10", &V::top},
     {"Form", "Left", Integer, "230", &V::left},
     {"Form", "Height", Integer, "240", &V::height},
@@ -38,8 +35,21 @@ constexpr std::array<SettingsKey, 20> keyTable{{
     {"Back", "Gazou", Flag, "0", &V::gazou},
     {"Back", "GazouFile", Text, "", &V::gazouFile},
     {"Timer", "Interval", Integer, "1000", &V::interval},
-    {"Drive", "letter", Text, defaultDrive, &V::driveStr},
+    {"Drive", "letter", Text, {}, &V::driveStr},
 }};
+
+const std::array<SettingsKey, 20> &keyTable()
+{
+    static const std::array<SettingsKey, 20> table = [] {
+        std::array<SettingsKey, 20> rows = keyRows;
+        for (SettingsKey &row : rows) {
+            if (row.field == SettingsField(&V::driveStr))
+                row.defaultText = defaultDrive();
+        }
+        return rows;
+    }();
+    return table;
+}
 
 // Each form is held in the field type that fits it.
 constexpr bool formFitsField(const SettingsKey &row)
@@ -62,7 +72,7 @@ constexpr bool formFitsField(const SettingsKey &row)
 
 constexpr bool everyFormFitsItsField()
 {
-    for (const SettingsKey &row : keyTable) {
+    for (const SettingsKey &row : keyRows) {
         if (!formFitsField(row))
             return false;
     }
@@ -92,7 +102,7 @@ double defaultDecimal(const SettingsKey &row)
 
 SettingsValues::SettingsValues()
 {
-    for (const SettingsKey &row : keyTable) {
+    for (const SettingsKey &row : keyTable()) {
         std::visit(
             Overloaded{
                 [&](int V::*field) { this->*field = defaultInteger(row); },
@@ -107,7 +117,7 @@ SettingsValues::SettingsValues()
 
 std::span<const SettingsKey> SettingsKeys()
 {
-    return keyTable;
+    return keyTable();
 }
 
 std::uint32_t ParseColor(std::string_view text)
@@ -122,13 +132,7 @@ std::uint32_t ParseColor(std::string_view text)
         return fail();
     std::uint64_t value = 0;
     for (const char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = hexadecimalDigitValue(c);
         if (digit < 0)
             return fail();
         value = value * 16 + static_cast<std::uint64_t>(digit);
@@ -149,7 +153,7 @@ std::string FormatColor(std::uint32_t color)
 
 void LoadSettings(const IniFile &file, SettingsValues &values)
 {
-    for (const SettingsKey &row : keyTable) {
+    for (const SettingsKey &row : keyTable()) {
         const std::string_view section = row.section;
         const std::string_view key = row.key;
         std::visit(
@@ -178,7 +182,7 @@ void LoadSettings(const IniFile &file, SettingsValues &values)
 
 void SaveSettings(IniFile &file, const SettingsValues &values)
 {
-    for (const SettingsKey &row : keyTable) {
+    for (const SettingsKey &row : keyTable()) {
         const std::string_view section = row.section;
         const std::string_view key = row.key;
         std::visit(

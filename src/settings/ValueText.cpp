@@ -14,17 +14,6 @@ bool isDecimalDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int hexadecimalDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Consumes a run of decimal digits from the front of text and appends them.
 std::size_t takeDigits(std::string_view &text, std::string &digits)
 {
@@ -38,6 +27,17 @@ std::size_t takeDigits(std::string_view &text, std::string &digits)
 }
 
 } // namespace
+
+int hexadecimalDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::optional<int> parseIntegerText(std::string_view text)
 {

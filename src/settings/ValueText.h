@@ -10,6 +10,9 @@
 
 namespace perchlet {
 
+// The value of a hexadecimal digit in either case; -1 for any other character.
+int hexadecimalDigitValue(char c);
+
 // A 32-bit signed integer: an optional sign, then decimal digits or
 // hexadecimal digits after "$", "0x" or "0X". Nothing for any other text or a
 // value out of range.

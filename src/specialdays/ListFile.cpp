@@ -1,5 +1,6 @@
 #include "ListFile.h"
 
+#include "AnsiCodePage.h"
 #include "AtomicFile.h"
 #include "TextCodec.h"
 
@@ -61,12 +62,12 @@ DayList decodeList(std::string_view bytes)
     } else if (bytes.starts_with(Utf16BEMark)) {
         list.encoding = TextEncoding::Utf16BE;
         text = utf16ToUtf8(bytes.substr(Utf16BEMark.size()), ByteOrder::BigEndian);
-    } else if (isValidUtf8(bytes)) {
+    } else if (readsUnmarkedUtf8AsUtf8() && isValidUtf8(bytes)) {
         list.encoding = TextEncoding::Utf8WithoutBom;
         text = std::string(bytes);
     } else {
-        list.encoding = TextEncoding::ShiftJis;
-        text = shiftJisToUtf8(bytes);
+        list.encoding = TextEncoding::Ansi;
+        text = ansiToUtf8(bytes);
     }
     list.lines = splitLines(text);
     return list;
@@ -84,8 +85,8 @@ std::optional<std::string> encodeLines(const std::vector<std::string> &lines, Te
         return std::string(Utf16BEMark) + utf8ToUtf16(text, ByteOrder::BigEndian);
     case TextEncoding::Utf8WithoutBom:
         return text;
-    case TextEncoding::ShiftJis:
-        return utf8ToShiftJis(text);
+    case TextEncoding::Ansi:
+        return utf8ToAnsi(text);
     }
     return std::nullopt;
 }
@@ -95,16 +96,19 @@ EncodedList encodeList(const DayList &list)
     // UTF-8 with mark holds every character and reads back as written.
     EncodedList universal{*encodeLines(list.lines, TextEncoding::Utf8WithBom),
                           TextEncoding::Utf8WithBom};
-    if (!list.encoding || *list.encoding == TextEncoding::Utf8WithBom)
+    const std::optional<TextEncoding> wanted =
+        list.encoding ? list.encoding
+                      : (writesNewFilesInAnsi() ? std::optional(TextEncoding::Ansi) : std::nullopt);
+    if (!wanted || *wanted == TextEncoding::Utf8WithBom)
         return universal;
 
-    // The remembered encoding is kept only when the file reads back to the same
-    // lines: a character missing from Shift_JIS, Shift_JIS bytes that happen to
-    // be well-formed UTF-8, or a leading U+FEFF in UTF-8 without mark would
+    // The encoding is kept only when the file reads back to the same lines: a
+    // character missing from the ANSI code page, ANSI bytes that happen to be
+    // well-formed UTF-8, or a leading U+FEFF in UTF-8 without mark would
     // otherwise change the text on the next start.
-    std::optional<std::string> bytes = encodeLines(list.lines, *list.encoding);
+    std::optional<std::string> bytes = encodeLines(list.lines, *wanted);
     if (bytes && decodeList(*bytes).lines == decodeList(universal.bytes).lines)
-        return {std::move(*bytes), *list.encoding};
+        return {std::move(*bytes), *wanted};
     return universal;
 }
 

@@ -14,8 +14,9 @@ enum class TextEncoding {
     Utf8WithBom,    // EF BB BF
     Utf16LE,        // FF FE
     Utf16BE,        // FE FF
-    Utf8WithoutBom, // no mark, well-formed UTF-8
-    ShiftJis,       // no mark, anything else (Windows code page 932)
+    Utf8WithoutBom, // no mark, well-formed UTF-8 where the system reads it as such
+    Ansi,           // no mark, the system's ANSI code page (Shift_JIS on Linux)
+    ShiftJis = Ansi,
 };
 
 // A list of lines and the encoding of the file it was read from; a list never
@@ -38,8 +39,9 @@ struct EncodedList
 std::vector<std::string> splitLines(std::string_view text);
 
 // Decodes a file's bytes. A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE;
-// without one the bytes are UTF-8 when they are well-formed UTF-8, otherwise
-// Shift_JIS. Undecodable bytes become U+FFFD.
+// without one the bytes are UTF-8 when they are well-formed UTF-8 and the
+// system reads such text as UTF-8 (Linux does), otherwise they are in the ANSI
+// code page. Undecodable bytes become U+FFFD.
 DayList decodeList(std::string_view bytes);
 
 // The lines in the encoding, mark first, every line ended by CR LF; nothing
@@ -48,8 +50,10 @@ std::optional<std::string> encodeLines(const std::vector<std::string> &lines,
                                        TextEncoding encoding);
 
 // The bytes a list is written as: in its remembered encoding when its lines
-// read back unchanged from that, otherwise (and for a list that remembers no
-// encoding) UTF-8 with byte-order mark, so no character is lost.
+// read back unchanged from that, otherwise UTF-8 with byte-order mark, so no
+// character is lost. A list that remembers no encoding is written as the
+// system writes new text files: in the ANSI code page under the same rule, or
+// (Linux) as UTF-8 with byte-order mark.
 EncodedList encodeList(const DayList &list);
 
 // Reads a list file; nothing when the file does not exist or a folder stands

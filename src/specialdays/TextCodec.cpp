@@ -1,125 +1,134 @@
 #include "TextCodec.h"
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_cb.h>
-#include <unicode/ustring.h>
-
-#include <climits>
-#include <memory>
-#include <stdexcept>
+#include <cstdint>
+#include <optional>
 
 namespace perchlet {
 
 namespace {
 
-constexpr UChar32 ReplacementCharacter = 0xFFFD;
+constexpr char32_t ReplacementCharacter = 0xFFFD;
 
-// ICU measures strings in int32_t; a list file never comes near that.
-int32_t icuLength(std::size_t size)
+// The length of the sequence a lead byte begins and the allowed range of the
+// second byte, which rules out overlong forms, surrogates and code points past
+// U+10FFFF; a length of 0 for a byte that begins no sequence.
+struct LeadByte
 {
-    if (size > static_cast<std::size_t>(INT32_MAX / 4))
-        throw std::length_error("text too long to convert");
-    return static_cast<int32_t>(size);
-}
-
-std::u16string toUtf16(std::string_view text)
-{
-    // Each UTF-16 unit comes from at least one byte, so the byte count suffices.
-    std::u16string units(text.size(), u'\0');
-    UErrorCode error = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strFromUTF8WithSub(units.data(), icuLength(units.size()), &length, text.data(),
-                         icuLength(text.size()), ReplacementCharacter, nullptr, &error);
-    if (U_FAILURE(error))
-        throw std::runtime_error(std::string("UTF-8 conversion failed: ") + u_errorName(error));
-    units.resize(static_cast<std::size_t>(length));
-    return units;
-}
-
-std::string toUtf8(std::u16string_view units)
-{
-    // At most three bytes per unit: a surrogate pair gives four bytes for two.
-    std::string text(units.size() * 3, '\0');
-    UErrorCode error = U_ZERO_ERROR;
-    int32_t length = 0;
-    u_strToUTF8WithSub(text.data(), icuLength(text.size()), &length, units.data(),
-                       icuLength(units.size()), ReplacementCharacter, nullptr, &error);
-    if (U_FAILURE(error))
-        throw std::runtime_error(std::string("UTF-16 conversion failed: ") + u_errorName(error));
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-struct ConverterCloser
-{
-    void operator()(UConverter *converter) const { ucnv_close(converter); }
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
 };
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter openShiftJis()
+LeadByte leadByte(unsigned char lead)
 {
-    UErrorCode error = U_ZERO_ERROR;
-    Converter converter(ucnv_open("windows-31j", &error));
-    if (U_FAILURE(error) || !converter)
-        throw std::runtime_error(std::string("no Shift_JIS converter: ") + u_errorName(error));
-    return converter;
+    if (lead < 0x80)
+        return {1};
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {2};
+    if (lead == 0xE0)
+        return {3, 0xA0, 0xBF};
+    if (lead == 0xED)
+        return {3, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return {3};
+    if (lead == 0xF0)
+        return {4, 0x90, 0xBF};
+    if (lead == 0xF4)
+        return {4, 0x80, 0x8F};
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return {4};
+    return {};
 }
 
-// Bytes that are not Shift_JIS become U+FFFD, single bytes too (ICU's own
-// substitution would give the control character U+001A for those).
-void substituteReplacementCharacter(const void *, UConverterToUnicodeArgs *arguments, const char *,
-                                    int32_t, UConverterCallbackReason reason, UErrorCode *error)
+// Decodes one character at the front of bytes and removes what it used. An
+// ill-formed stretch gives nothing and uses its longest part that could begin
+// a character (at least one byte), so each such part stands for one U+FFFD,
+// as Unicode recommends.
+std::optional<char32_t> takeCodePoint(std::string_view &bytes)
 {
-    if (reason != UCNV_UNASSIGNED && reason != UCNV_ILLEGAL && reason != UCNV_IRREGULAR)
-        return;
-    const UChar replacement = static_cast<UChar>(ReplacementCharacter);
-    *error = U_ZERO_ERROR;
-    ucnv_cbToUWriteUChars(arguments, &replacement, 1, 0, error);
+    const auto lead = static_cast<unsigned char>(bytes.front());
+    const LeadByte form = leadByte(lead);
+    if (form.length == 0) {
+        bytes.remove_prefix(1);
+        return std::nullopt;
+    }
+    char32_t codePoint = form.length == 1 ? lead : lead & (0xFF >> (form.length + 1));
+    std::size_t used = 1;
+    for (; used < form.length; ++used) {
+        if (used == bytes.size())
+            break;
+        const auto byte = static_cast<unsigned char>(bytes[used]);
+        const unsigned char low = used == 1 ? form.secondLow : 0x80;
+        const unsigned char high = used == 1 ? form.secondHigh : 0xBF;
+        if (byte < low || byte > high)
+            break;
+        codePoint = (codePoint << 6) | (byte & 0x3F);
+    }
+    bytes.remove_prefix(used);
+    if (used < form.length)
+        return std::nullopt;
+    return codePoint;
+}
+
+char32_t takeCodePointOrReplacement(std::string_view &bytes)
+{
+    return takeCodePoint(bytes).value_or(ReplacementCharacter);
+}
+
+void appendUtf8(std::string &text, char32_t codePoint)
+{
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+void appendUtf16Unit(std::string &bytes, char32_t unit, ByteOrder order)
+{
+    const auto high = static_cast<char>(unit >> 8);
+    const auto low = static_cast<char>(unit & 0xFF);
+    if (order == ByteOrder::LittleEndian) {
+        bytes.push_back(low);
+        bytes.push_back(high);
+    } else {
+        bytes.push_back(high);
+        bytes.push_back(low);
+    }
+}
+
+bool isHighSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
 } // namespace
 
 bool isValidUtf8(std::string_view bytes)
 {
-    std::size_t index = 0;
-    while (index < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[index]);
-        if (lead < 0x80) {
-            ++index;
+    while (!bytes.empty()) {
+        // ASCII runs are the common case and need no decoding.
+        if (static_cast<unsigned char>(bytes.front()) < 0x80) {
+            bytes.remove_prefix(1);
             continue;
         }
-        std::size_t trailCount = 0;
-        // The allowed range of the second byte rules out overlong forms,
-        // surrogates and code points past U+10FFFF.
-        unsigned char secondLow = 0x80;
-        unsigned char secondHigh = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trailCount = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trailCount = 2;
-            if (lead == 0xE0)
-                secondLow = 0xA0;
-            else if (lead == 0xED)
-                secondHigh = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trailCount = 3;
-            if (lead == 0xF0)
-                secondLow = 0x90;
-            else if (lead == 0xF4)
-                secondHigh = 0x8F;
-        } else {
+        if (!takeCodePoint(bytes))
             return false;
-        }
-        if (bytes.size() - index <= trailCount)
-            return false;
-        for (std::size_t trail = 1; trail <= trailCount; ++trail) {
-            const auto byte = static_cast<unsigned char>(bytes[index + trail]);
-            const unsigned char low = trail == 1 ? secondLow : 0x80;
-            const unsigned char high = trail == 1 ? secondHigh : 0xBF;
-            if (byte < low || byte > high)
-                return false;
-        }
-        index += trailCount + 1;
     }
     return true;
 }
@@ -128,85 +137,55 @@ std::string sanitizeUtf8(std::string_view bytes)
 {
     if (isValidUtf8(bytes))
         return std::string(bytes);
-    return toUtf8(toUtf16(bytes));
+    std::string text;
+    text.reserve(bytes.size() + 8);
+    while (!bytes.empty())
+        appendUtf8(text, takeCodePointOrReplacement(bytes));
+    return text;
 }
 
 std::string utf16ToUtf8(std::string_view bytes, ByteOrder order)
 {
-    std::u16string units;
-    units.reserve(bytes.size() / 2 + 1);
-    for (std::size_t index = 0; index + 1 < bytes.size(); index += 2) {
+    const auto unitAt = [&](std::size_t index) -> char32_t {
         const auto first = static_cast<unsigned char>(bytes[index]);
         const auto second = static_cast<unsigned char>(bytes[index + 1]);
-        units.push_back(order == ByteOrder::LittleEndian
-                            ? static_cast<char16_t>(first | (second << 8))
-                            : static_cast<char16_t>((first << 8) | second));
+        return order == ByteOrder::LittleEndian ? char32_t(first | (second << 8))
+                                                : char32_t((first << 8) | second);
+    };
+    std::string text;
+    text.reserve(bytes.size() * 3 / 2 + 3);
+    std::size_t index = 0;
+    for (; index + 1 < bytes.size(); index += 2) {
+        const char32_t unit = unitAt(index);
+        if (isHighSurrogate(unit) && index + 3 < bytes.size() &&
+            isLowSurrogate(unitAt(index + 2))) {
+            appendUtf8(text, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(index + 2) - 0xDC00));
+            index += 2;
+        } else {
+            // A surrogate without its partner stands for no character.
+            appendUtf8(text,
+                       isHighSurrogate(unit) || isLowSurrogate(unit) ? ReplacementCharacter : unit);
+        }
     }
     // A byte without its partner is a cut-off character.
-    if (bytes.size() % 2 != 0)
-        units.push_back(static_cast<char16_t>(ReplacementCharacter));
-    return toUtf8(units);
+    if (index < bytes.size())
+        appendUtf8(text, ReplacementCharacter);
+    return text;
 }
 
 std::string utf8ToUtf16(std::string_view text, ByteOrder order)
 {
-    const std::u16string units = toUtf16(text);
     std::string bytes;
-    bytes.reserve(units.size() * 2);
-    for (const char16_t unit : units) {
-        const auto high = static_cast<char>(unit >> 8);
-        const auto low = static_cast<char>(unit & 0xFF);
-        if (order == ByteOrder::LittleEndian) {
-            bytes.push_back(low);
-            bytes.push_back(high);
+    bytes.reserve(text.size() * 2);
+    while (!text.empty()) {
+        const char32_t codePoint = takeCodePointOrReplacement(text);
+        if (codePoint < 0x10000) {
+            appendUtf16Unit(bytes, codePoint, order);
         } else {
-            bytes.push_back(high);
-            bytes.push_back(low);
+            appendUtf16Unit(bytes, 0xD800 + ((codePoint - 0x10000) >> 10), order);
+            appendUtf16Unit(bytes, 0xDC00 + ((codePoint - 0x10000) & 0x3FF), order);
         }
     }
-    return bytes;
-}
-
-std::string shiftJisToUtf8(std::string_view bytes)
-{
-    const Converter converter = openShiftJis();
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter.get(), substituteReplacementCharacter, nullptr, nullptr, nullptr,
-                        &error);
-    // Measured first, then converted.
-    const int32_t length =
-        ucnv_toUChars(converter.get(), nullptr, 0, bytes.data(), icuLength(bytes.size()), &error);
-    if (error == U_BUFFER_OVERFLOW_ERROR || error == U_STRING_NOT_TERMINATED_WARNING)
-        error = U_ZERO_ERROR;
-    std::u16string units(static_cast<std::size_t>(length), u'\0');
-    if (U_SUCCESS(error))
-        ucnv_toUChars(converter.get(), units.data(), length, bytes.data(), icuLength(bytes.size()),
-                      &error);
-    if (U_FAILURE(error))
-        throw std::runtime_error(std::string("Shift_JIS conversion failed: ") + u_errorName(error));
-    return toUtf8(units);
-}
-
-std::optional<std::string> utf8ToShiftJis(std::string_view text)
-{
-    const std::u16string units = toUtf16(text);
-    const Converter converter = openShiftJis();
-    UErrorCode error = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &error);
-    // Measured first, then converted; a character without a Shift_JIS form
-    // stops the conversion.
-    const int32_t length =
-        ucnv_fromUChars(converter.get(), nullptr, 0, units.data(), icuLength(units.size()), &error);
-    if (error == U_BUFFER_OVERFLOW_ERROR || error == U_STRING_NOT_TERMINATED_WARNING)
-        error = U_ZERO_ERROR;
-    if (U_FAILURE(error))
-        return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    ucnv_fromUChars(converter.get(), bytes.data(), length, units.data(), icuLength(units.size()),
-                    &error);
-    if (U_FAILURE(error))
-        return std::nullopt;
     return bytes;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
-// Conversions between the byte forms a list file may take and UTF-8 text.
-// Every decoder accepts any bytes: what cannot be decoded becomes U+FFFD.
+// Conversions between the Unicode byte forms a list file may take and UTF-8
+// text. Every decoder accepts any bytes: what cannot be decoded becomes U+FFFD.
+// The system's ANSI code page is the platform's (AnsiCodePage.h).
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,10 +22,5 @@ std::string sanitizeUtf8(std::string_view bytes);
 // becomes U+FFFD.
 std::string utf16ToUtf8(std::string_view bytes, ByteOrder order);
 std::string utf8ToUtf16(std::string_view text, ByteOrder order);
-
-// Shift_JIS as Windows code page 932 maps it (～ is U+FF5E, － is U+FF0D).
-std::string shiftJisToUtf8(std::string_view bytes);
-// Nothing when a character of the text has no Shift_JIS form.
-std::optional<std::string> utf8ToShiftJis(std::string_view text);
 
 } // namespace perchlet

@@ -1,7 +1,9 @@
 #include "LinuxPlatform.h"
 
 #include "AtomicFile.h"
+#include "FileRead.h"
 #include "ProcFs.h"
+#include "ProcText.h"
 
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -15,11 +17,9 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -230,23 +230,15 @@ EraDate LinuxPlatform::japaneseEra(const LocalDateTime &date)
 
 std::optional<MemoryStatus> LinuxPlatform::memoryStatus()
 {
-    // Read every second: one small read into the stack, no streams. The two
-    // fields lead the file, so a longer file needs no second buffer.
+    // Read every second: into the stack, no streams. The two fields lead the
+    // file, so a longer file needs no second buffer.
     char buffer[4096];
-    const int descriptor = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
+    const posix::FileDescriptor file("/proc/meminfo");
+    if (!file.isOpen())
         return std::nullopt;
-    std::size_t length = 0;
-    while (length < sizeof buffer) {
-        const ssize_t count = ::read(descriptor, buffer + length, sizeof buffer - length);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        length += static_cast<std::size_t>(count);
-    }
-    ::close(descriptor);
-    return parseMemInfo(std::string_view(buffer, length));
+    const std::ptrdiff_t length = posix::readToEnd(file.descriptor(), buffer, sizeof buffer);
+    return parseMemInfo(
+        std::string_view(buffer, static_cast<std::size_t>(std::max<std::ptrdiff_t>(length, 0))));
 }
 
 std::optional<std::int64_t> LinuxPlatform::diskFreeBytes(const std::string &path)
@@ -378,11 +370,9 @@ std::optional<MemoryStatus> parseMemInfo(std::string_view text)
 {
     std::optional<std::uint64_t> total;
     std::optional<std::uint64_t> available;
-    while (!text.empty()) {
-        const auto end = std::min(text.find('\n'), text.size());
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-
+    procfs::LineReader lines(text);
+    while (const std::optional<std::string_view> nextLine = lines.next()) {
+        const std::string_view line = *nextLine;
         const auto colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
@@ -439,11 +429,9 @@ blockDeviceMountPoints(std::string_view mountsText,
                        const std::function<std::string(const std::string &)> &resolve)
 {
     std::vector<std::string> mountPoints;
-    while (!mountsText.empty()) {
-        const auto end = std::min(mountsText.find('\n'), mountsText.size());
-        std::string_view line = mountsText.substr(0, end);
-        mountsText.remove_prefix(std::min(end + 1, mountsText.size()));
-
+    procfs::LineReader lines(mountsText);
+    while (const std::optional<std::string_view> nextLine = lines.next()) {
+        std::string_view line = *nextLine;
         // Device and mount point are the first two fields; blanks inside
         // them are escaped, so a space ends each field.
         const auto deviceEnd = line.find(' ');

@@ -1,13 +1,14 @@
 #include "ProcFs.h"
 
+#include "FileRead.h"
+#include "ProcText.h"
+
 #include <dirent.h>
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 
@@ -32,69 +33,7 @@ std::uint64_t clockTicksPerSecond()
     return ticks;
 }
 
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(const char *path)
-        : fd_(::open(path, O_RDONLY | O_CLOEXEC))
-    {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    bool isOpen() const { return fd_ >= 0; }
-
-    // One read: procfs gives a whole stat record in one call when the buffer
-    // holds it, and the fields needed lie at the start when it does not, so a
-    // second call for the end of the file would only cost time. -1 on an error.
-    std::ptrdiff_t readOnce(char *buffer, std::size_t size)
-    {
-        for (;;) {
-            const ssize_t count = ::read(fd_, buffer, size);
-            if (count >= 0 || errno != EINTR)
-                return count;
-        }
-    }
-
-private:
-    int fd_;
-};
-
-// Splits one line of text at spaces into fields, one call per field; the line
-// ends at a line feed or at the end of the text.
-class FieldReader
-{
-public:
-    explicit FieldReader(std::string_view text)
-        : position_(text.data())
-        , end_(text.data() + text.size())
-    {}
-
-    std::optional<std::string_view> next()
-    {
-        while (position_ < end_ && *position_ == ' ')
-            ++position_;
-        if (position_ == end_ || *position_ == '\n')
-            return std::nullopt;
-        const char *start = position_;
-        const auto *space = static_cast<const char *>(std::memchr(start, ' ', end_ - start));
-        position_ = space ? space : end_;
-        std::string_view field(start, static_cast<std::size_t>(position_ - start));
-        if (const std::size_t lineFeed = field.find('\n'); lineFeed != std::string_view::npos) {
-            field = field.substr(0, lineFeed);
-            position_ = end_; // nothing after the line end belongs to the line
-        }
-        return field;
-    }
-
-private:
-    const char *position_;
-    const char *end_;
-};
+using posix::FileDescriptor;
 
 std::optional<std::uint64_t> parseNumber(std::string_view field)
 {
@@ -157,7 +96,8 @@ std::optional<SystemTimes> readSystemStat()
     if (!file.isOpen())
         return std::nullopt;
     std::array<char, systemStatSize> text;
-    const std::ptrdiff_t length = file.readOnce(text.data(), text.size());
+    // One read: procfs gives the whole first line in one call.
+    const std::ptrdiff_t length = posix::readOnce(file.descriptor(), text.data(), text.size());
     if (length <= 0)
         return std::nullopt;
     return parseSystemStat(std::string_view(text.data(), static_cast<std::size_t>(length)),
@@ -280,7 +220,11 @@ std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId)
     if (!file.isOpen())
         return nullptr;
     auto handle = std::make_unique<StatHandle>();
-    const std::ptrdiff_t length = file.readOnce(handle->text_.data(), handle->text_.size());
+    // One read: procfs gives a whole stat record in one call when the buffer
+    // holds it, and the fields needed lie at the start when it does not, so a
+    // second call for the end of the file would only cost time.
+    const std::ptrdiff_t length =
+        posix::readOnce(file.descriptor(), handle->text_.data(), handle->text_.size());
     if (length <= 0)
         return nullptr;
     handle->length_ = static_cast<std::size_t>(length);

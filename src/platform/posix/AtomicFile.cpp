@@ -180,30 +180,4 @@ void writeFileAtomically(const std::string &path, std::string_view bytes)
     }
 }
 
-bool readWholeFile(const std::string &path, std::string &bytes)
-{
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ENOENT)
-            return false;
-        throw std::runtime_error(path + " を開けません");
-    }
-    bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            ::close(descriptor);
-            throw std::runtime_error(path + " を読み込めません");
-        }
-        if (count == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return true;
-}
-
 } // namespace perchlet

@@ -1,9 +1,9 @@
 #include "AutoStart.h"
 
 #include "AtomicFile.h"
+#include "UserFolders.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,14 +11,6 @@
 namespace perchlet {
 
 namespace {
-
-std::string configHome()
-{
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
-        return xdg;
-    const char *home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.config";
-}
 
 // An Exec path with the characters the desktop entry format reserves quoted.
 std::string quotedExec(const std::string &path)
