@@ -5,6 +5,12 @@
 #include <QMessageBox>
 #include <exception>
 
+#if defined(Q_OS_UNIX)
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#endif
+
 namespace perchlet {
 
 Application::Application(int &argc, char **argv)
@@ -14,6 +20,15 @@ Application::Application(int &argc, char **argv)
     // and box carries exactly its own title.
     setApplicationName("Perchlet");
     setQuitOnLastWindowClosed(false);
+#if defined(Q_OS_UNIX)
+    // Qt has just taken the user's locale. Under one whose character set is
+    // not UTF-8 (the bare C locale of a fresh machine or a minimal session),
+    // Xlib would store each Japanese window title as mojibake in WM_NAME; only
+    // the character set is switched, numbers and dates keep the user's locale.
+    const char *characterSet = nl_langinfo(CODESET);
+    if (std::strcmp(characterSet, "UTF-8") != 0 && std::strcmp(characterSet, "utf8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+#endif
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -22,7 +22,7 @@ for property in WM_NAME _NET_WM_NAME; do
         exit 1
     }
 done
-if xdotool search --onlyvisible --name '^Perchlet$' >/dev/null 2>&1; then
+if [[ -n $(find_windows '^Perchlet$') ]]; then
     echo "FAIL: the widget appeared"
     exit 1
 fi

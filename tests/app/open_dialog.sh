@@ -31,7 +31,7 @@ expect_title() {
 wait_for_other_window() {
     local pattern=$1 other=$2 deadline=$((SECONDS + $3)) found
     while ((SECONDS < deadline)); do
-        found=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | grep -vx "$other" |
+        found=$(find_windows "$pattern" | grep -vx "$other" |
             head -n 1 || true)
         [[ -n "$found" ]] && { echo "$found"; return 0; }
         sleep 0.1
@@ -64,7 +64,7 @@ expect_title "$question" "確認"
 xdotool windowfocus --sync "$question"
 xdotool key Escape
 for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^確認$' >/dev/null 2>&1 || break
+    [[ -n $(find_windows '^確認$') ]] || break
     sleep 0.1
 done
 
@@ -75,17 +75,17 @@ expect_title "$report" "Perchlet"
 xdotool windowfocus --sync "$report"
 xdotool key Return
 for _ in $(seq 50); do
-    [[ -z $(xdotool search --onlyvisible --name '^Perchlet$' | grep -vx "$widget") ]] && break
+    [[ -z $(find_windows '^Perchlet$' | grep -vx "$widget") ]] && break
     sleep 0.1
 done
 
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
 for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^設定$' >/dev/null 2>&1 || break
+    [[ -n $(find_windows '^設定$') ]] || break
     sleep 0.1
 done
-if xdotool search --onlyvisible --name '^設定$' >/dev/null 2>&1; then
+if [[ -n $(find_windows '^設定$') ]]; then
     echo "FAIL: the dialog did not close"
     exit 1
 fi

@@ -9,6 +9,13 @@
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
 
+# Window titles are Japanese, and xdotool turns them into text through the C
+# library's locale: under the C locale (a fresh machine, CI) no Japanese title
+# would ever match. The X tools get a UTF-8 locale; the program keeps the
+# locale of the test.
+xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
+xprop() { LC_ALL=C.UTF-8 command xprop "$@"; }
+
 start_session() {
     work=$(mktemp -d)
     trap end_session EXIT
@@ -28,6 +35,21 @@ end_session() {
     rm -rf "$work"
 }
 
+# Prints the ids of the program's visible windows whose title (_NET_WM_NAME,
+# the UTF-8 title window managers show) matches the extended regular
+# expression PATTERN. The legacy WM_NAME is no guide: in the C locale Qt cannot
+# put a Japanese title into it.
+#   find_windows PATTERN
+find_windows() {
+    local id title
+    for id in $(xdotool search --onlyvisible --classname '^perchlet$' 2>/dev/null); do
+        title=$(xprop -id "$id" -notype _NET_WM_NAME 2>/dev/null |
+            sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p')
+        [[ $title =~ $1 ]] && echo "$id"
+    done
+    return 0
+}
+
 # Prints the id of a visible window whose title matches, waiting up to SECONDS;
 # windows that come and go meanwhile (menus) do not disturb the search. Gives
 # up early once the program ($pid) has ended.
@@ -35,7 +57,7 @@ end_session() {
 wait_for_window() {
     local deadline=$((SECONDS + $2)) found
     while ((SECONDS < deadline)); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        found=$(find_windows "$1" | head -n 1)
         [[ -n "$found" ]] && { echo "$found"; return 0; }
         # A program that has ended shows no window any more.
         [[ -n "${pid:-}" ]] && ! kill -0 "$pid" 2>/dev/null && return 1
