@@ -32,8 +32,7 @@ cmake -S "$sources" -B "$work" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON \
-    -Dgtest_disable_pthreads=OFF \
-    -DCMAKE_CXX_FLAGS="-static-libgcc -static-libstdc++" >/dev/null
+    -Dgtest_disable_pthreads=OFF >/dev/null
 cmake --build "$work" -j2
 sudo=()
 if [[ $(id -u) -ne 0 ]] && ! { mkdir -p "$prefix" 2>/dev/null && [[ -w $prefix ]]; }; then

@@ -2,7 +2,8 @@
 # Cross-builds the Windows system-services tests (tests/windows) into a static
 # windows_platform_tests.exe and runs it under Wine, against the real Win32
 # layer that Wine provides. Extra arguments go to the test program
-# (--gtest_filter=...).
+# (--gtest_filter=...). Wine takes the ANSI code page and the user locale from
+# LANG: LANG=ja_JP.UTF-8 runs them with code page 932 and Japanese names.
 #   PERCHLET_WINDOWS_TEST_BUILD  build folder (default build-windows-tests)
 #   WINEPREFIX                   Wine prefix (default a cache folder, made once)
 set -euo pipefail
