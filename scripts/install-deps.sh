@@ -3,6 +3,9 @@
 # are missing, and makes the locales the tests run the program under.
 #   scripts/install-deps.sh [PACKAGE...]          Perchlet's packages and these
 #   scripts/install-deps.sh --only PACKAGE...     just these
+#   scripts/install-deps.sh --windows [PACKAGE...] Perchlet's packages, those of
+#                                                 the Windows cross build and its
+#                                                 tests under Wine, and these
 # Runs apt-get through sudo when not root; says plainly what is missing when
 # it cannot install.
 set -euo pipefail
@@ -17,7 +20,17 @@ packages=(
     xvfb xauth x11-utils x11-xserver-utils xcompmgr imagemagick xdotool
     python3 openssl ca-certificates desktop-file-utils locales
 )
-if [[ "${1:-}" == "--only" ]]; then
+# Only for the Windows cross build (scripts/windows/): the MinGW-w64 compiler,
+# Ninja, Wine to run the tests, and the GoogleTest sources to build for Windows.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build
+    wine wine64 fonts-wine
+    googletest xz-utils
+)
+if [[ "${1:-}" == "--windows" ]]; then
+    shift
+    packages+=("${windows_packages[@]}" "$@")
+elif [[ "${1:-}" == "--only" ]]; then
     shift
     packages=("$@")
 else
