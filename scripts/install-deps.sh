@@ -19,6 +19,8 @@ packages=(
     fonts-ipafont-gothic
     xvfb xauth x11-utils x11-xserver-utils xcompmgr imagemagick xdotool
     python3 openssl ca-certificates desktop-file-utils locales
+    # cpack -G DEB: dpkg-shlibdeps finds the libraries, file finds the programs
+    dpkg-dev file
 )
 # Only for the Windows cross build (scripts/windows/): the MinGW-w64 compiler,
 # Ninja, Wine to run the tests, and the GoogleTest sources to build for Windows.
