@@ -1,6 +1,7 @@
 #include "Settings.h"
 
-#include "TestFiles.h"
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ bool sameField(const SettingsKey &row, const SettingsValues &a, const SettingsVa
 // the last key.
 std::pair<int, int> checkFile(const std::string &path)
 {
-    const std::string bytes = readBytes(path).value();
+    const std::string bytes = readBytes(path);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 27) << bytes;
     EXPECT_TRUE(bytes.ends_with('\n')) << bytes;
 
@@ -92,7 +93,7 @@ TEST(SaveSettings, SurvivesBeingKilledAtAnyMoment)
     // In memory when the system offers it: a kill tests the same either way,
     // and without disk flushes far more saves fit into the run.
     const bool inMemory = ::access("/dev/shm", W_OK) == 0;
-    TemporaryDirectory directory(inMemory ? "/dev/shm" : ::testing::TempDir());
+    TemporaryDirectory directory(inMemory ? "/dev/shm" : "");
     const std::string path = directory.file("Perchlet.ini");
     // The kills are spread over about two saves, however fast the file
     // system is, within bounds that keep the whole run short.

@@ -142,9 +142,9 @@ private slots:
     void failingShowReportsAndTheWidgetStillShows()
     {
         // A picture background whose file is there but cannot be decoded.
-        writeFile(home_->filePath("broken.png"), "not a picture");
-        writeFile(home_->filePath("Perchlet.ini"),
-                  "[Back]\nGazou=1\nGazouFile=" + home_->filePath("broken.png").toUtf8() + "\n");
+        writeBytes(home_->filePath("broken.png"), "not a picture");
+        writeBytes(home_->filePath("Perchlet.ini"),
+                   "[Back]\nGazou=1\nGazouFile=" + home_->filePath("broken.png").toUtf8() + "\n");
         auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
         BoxCloser closer;
         form->show();

@@ -217,13 +217,13 @@ private slots:
         auto form = makeShownForm();
         const QString file = home_->filePath("Perchlet.ini");
         pick(*form, form->Save);
-        QVERIFY(readFile(file).contains("Left=100"));
+        QVERIFY(readBytes(file).contains("Left=100"));
         QVERIFY(form->isVisible());
 
         form->move(140, 120);
         pick(*form, form->Exit);
         QVERIFY(!form->isVisible());
-        QVERIFY(readFile(file).contains("Left=140"));
+        QVERIFY(readBytes(file).contains("Left=140"));
     }
 
     void timerKeepsTickingWhileTheMenuIsOpen()
