@@ -4,6 +4,7 @@
 
 #include "FakePlatform.h"
 #include "Unit1.h"
+#include "WhenMenuOpens.h"
 #include "WidgetTestSupport.h"
 #include "uTotalCpuUsagePct.h"
 
@@ -39,20 +40,6 @@ public:
 
     static inline bool exceptionSeen = false;
 };
-
-void whenMenuOpens(QMenu *menu, std::function<void()> action)
-{
-    auto *timer = new QTimer(menu);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, action] {
-        if (!menu->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
 
 } // namespace
 
