@@ -34,13 +34,14 @@ protected:
     }
 
     // Names in the directory, to see that no temporary file is left behind.
-    std::vector<std::string> entries() const
+    static std::vector<std::string> namesIn(const std::string &folder)
     {
         std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(directory_.path()))
+        for (const auto &entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         return names;
     }
+    std::vector<std::string> entries() const { return namesIn(directory_.path()); }
 
     // Expects the write to fail with the path in the message.
     static void expectWriteError(const std::string &path, const std::string &bytes)
@@ -108,30 +109,32 @@ TEST_F(AtomicFile, FailsIntoMissingDirectory)
     EXPECT_TRUE(entries().empty());
 }
 
-TEST_F(AtomicFile, ReadOnlyDirectoryKeepsOldFile)
+TEST_F(AtomicFile, ReadOnlyDirectoryOrFileKeepsOldContent)
 {
-    const std::string path = pathOf("Perchlet.ini");
-    writeBytes(path, "old");
-    giveToUnprivilegedUser(path);
-    giveToUnprivilegedUser(directory_.path());
-    ASSERT_EQ(::chmod(directory_.path().c_str(), 0555), 0);
+    struct Row
+    {
+        const char *name;
+        bool directoryReadOnly; // else the file
+        mode_t mode;
+    };
+    const std::vector<Row> rows = {
+        {"ReadOnlyDirectory", true, 0555},
+        {"ReadOnlyFile", false, 0444},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const testing::TemporaryDirectory folder;
+        const std::string path = folder.file("Perchlet.ini");
+        writeBytes(path, "old");
+        giveToUnprivilegedUser(path);
+        giveToUnprivilegedUser(folder.path());
+        ASSERT_EQ(::chmod(row.directoryReadOnly ? folder.path().c_str() : path.c_str(), row.mode),
+                  0);
 
-    EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
-    EXPECT_EQ(readBytes(path), "old");
-    EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
-}
-
-TEST_F(AtomicFile, ReadOnlyFileKeepsOldContent)
-{
-    const std::string path = pathOf("Perchlet.ini");
-    writeBytes(path, "old");
-    giveToUnprivilegedUser(path);
-    giveToUnprivilegedUser(directory_.path());
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-
-    EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
-    EXPECT_EQ(readBytes(path), "old");
-    EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
+        EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
+        EXPECT_EQ(readBytes(path), "old");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"Perchlet.ini"});
+    }
 }
 
 TEST_F(AtomicFile, RemovesTemporariesLeftByAnEarlierWriteOfTheSameFile)

@@ -133,6 +133,14 @@ TEST(ShowSpecialDays, FindsHolidaysInCabinetOfficeShiftJisList)
     }
 }
 
+// A holiday list and an event list, each with one entry for 2021/1/1.
+void writeNewYearLists(const TemporaryDirectory &home)
+{
+    writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
+                                               "2021/1/1,元日\r\n");
+    writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+}
+
 TEST(ShowSpecialDays, UnreadableListThrowsAndLeavesDay2AsItWas)
 {
     struct Row
@@ -147,9 +155,7 @@ TEST(ShowSpecialDays, UnreadableListThrowsAndLeavesDay2AsItWas)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         TemporaryDirectory home;
-        writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
-                                                   "2021/1/1,元日\r\n");
-        writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+        writeNewYearLists(home);
         // The file exists, but its permissions let nobody read it.
         ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
         ASSERT_EQ(::chmod(home.file(row.unreadableFile).c_str(), 0), 0);
@@ -190,9 +196,7 @@ TEST(ShowSpecialDays, FolderInPlaceOfAListCountsAsNoFile)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         TemporaryDirectory home;
-        writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
-                                                   "2021/1/1,元日\r\n");
-        writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+        writeNewYearLists(home);
         for (const char *folder : row.folders) {
             std::filesystem::remove(home.file(folder));
             std::filesystem::create_directory(home.file(folder));
