@@ -1,5 +1,6 @@
 #include "SpecialDays.h"
 
+#include "CalendarDate.h"
 #include "FakePlatform.h"
 #include "FileBytes.h"
 #include "Iconv.h"
@@ -22,16 +23,6 @@ namespace {
 using namespace perchlet::testing;
 
 using Lines = std::vector<std::string>;
-
-LocalDateTime date(int year, int month, int day)
-{
-    LocalDateTime time;
-    time.year = year;
-    time.month = month;
-    time.day = day;
-    time.hour = 12;
-    return time;
-}
 
 std::string withCrLf(const Lines &lines)
 {
