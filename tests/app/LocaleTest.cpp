@@ -4,16 +4,17 @@
 // promises and the locale's own decimal separator.
 
 #include "Application.h"
+#include "FileBytes.h"
 #include "LinuxPlatform.h"
+#include "TemporaryDirectory.h"
 #include "Unit1.h"
 #include "uTotalCpuUsagePct.h"
 
-#include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -62,12 +63,9 @@ public:
 
 private:
     LinuxPlatform &platform_;
-    QTemporaryDir home_;
+    perchlet::testing::TemporaryDirectory home_;
 
-    std::unique_ptr<TForm1> makeForm()
-    {
-        return std::make_unique<TForm1>(platform_, home_.path().toStdString() + "/");
-    }
+    std::unique_ptr<TForm1> makeForm() { return std::make_unique<TForm1>(platform_, home_.home()); }
 
 private slots:
     void runsUnderTheRequestedLocale()
@@ -111,12 +109,11 @@ private slots:
 
     void settingsFileHoldsTheOpacityWithTheLocalesSeparator()
     {
-        QFile::remove(home_.filePath("Perchlet.ini"));
+        std::filesystem::remove(home_.file("Perchlet.ini"));
         auto form = makeForm();
         form->SaveSettings();
-        QFile file(home_.filePath("Perchlet.ini"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray content = file.readAll();
+        const QByteArray content =
+            QByteArray::fromStdString(perchlet::testing::readBytes(home_.file("Perchlet.ini")));
         const QByteArray line = "Opacity=0" + expectedSeparator().toUtf8() + "5";
         QVERIFY2(content.contains(line), content.constData());
 

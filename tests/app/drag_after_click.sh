@@ -7,10 +7,7 @@ program=$1
 
 source "$(dirname "$0")/xvfb_session.sh"
 start_session "$program"
-printf '[Form]\nTop=100\nLeft=100\nWidth=222\nHeight=294\n' > "$work/Perchlet.ini"
-"$work/perchlet" &
-pid=$!
-widget=$(wait_for_window '^Perchlet$' 30) || { echo "FAIL: no widget"; exit 1; }
+start_widget '[Form]\nTop=100\nLeft=100\nWidth=222\nHeight=294\n'
 
 position() {
     eval "$(xdotool getwindowgeometry --shell "$widget")"

@@ -8,10 +8,7 @@ program=$1
 
 source "$(dirname "$0")/xvfb_session.sh"
 start_session "$program"
-printf '[Form]\nTop=100\nLeft=100\nWidth=222\nHeight=294\n' > "$work/Perchlet.ini"
-"$work/perchlet" &
-pid=$!
-widget=$(wait_for_window '^Perchlet$' 30) || { echo "FAIL: no widget"; exit 1; }
+start_widget '[Form]\nTop=100\nLeft=100\nWidth=222\nHeight=294\n'
 root=$(( $(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p') ))
 
 # The window that takes a press at x, y.

@@ -9,10 +9,7 @@ program=$1
 
 source "$(dirname "$0")/xvfb_session.sh"
 start_session "$program"
-printf '[Form]\nTop=100\nLeft=100\n' > "$work/Perchlet.ini"
-"$work/perchlet" >"$work/program.log" 2>&1 &
-pid=$!
-widget=$(wait_for_window '^Perchlet$' 30) || { echo "FAIL: no widget"; exit 1; }
+start_widget '[Form]\nTop=100\nLeft=100\n'
 
 # Both title properties of a window are exactly the given title: nothing, such
 # as the program's name, is added to what the window manager shows.
@@ -63,10 +60,8 @@ question=$(wait_for_window '^確認$' 10) || { echo "FAIL: no confirmation"; exi
 expect_title "$question" "確認"
 xdotool windowfocus --sync "$question"
 xdotool key Escape
-for _ in $(seq 50); do
-    [[ -n $(find_windows '^確認$') ]] || break
-    sleep 0.1
-done
+# The widget goes on even if the question lingers; the closing dialog is checked.
+wait_for_no_window '^確認$' 5 || true
 
 # "追加" fails to write the event list: the error report shows the message.
 xdotool mousemove --window "$dialog" 268 454 click 1
@@ -81,13 +76,6 @@ done
 
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape
-for _ in $(seq 50); do
-    [[ -n $(find_windows '^設定$') ]] || break
-    sleep 0.1
-done
-if [[ -n $(find_windows '^設定$') ]]; then
-    echo "FAIL: the dialog did not close"
-    exit 1
-fi
+wait_for_no_window '^設定$' 5 || { echo "FAIL: the dialog did not close"; exit 1; }
 kill -0 "$pid" || { echo "FAIL: the widget ended"; exit 1; }
 echo "menu opened the settings dialog, which closed again"

@@ -5,6 +5,7 @@
 # tests one at a time (resource lock "xserver"), so they never race for a
 # server or for the pointer.
 #   start_session PROGRAM   then: "$work/perchlet" >"$work/program.log" 2>&1 &; pid=$!
+#                           or: start_widget SETTINGS
 # A test that fails shows what the program printed.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
@@ -35,6 +36,18 @@ end_session() {
     rm -rf "$work"
 }
 
+# Starts the program on a settings file of the given text (backslash escapes
+# such as \n are turned into their characters) and waits for its widget: sets
+# pid, and widget to the window's id; a widget that does not show fails the test.
+#   start_widget SETTINGS
+# shellcheck disable=SC2034 # pid and widget are for the test that sources this
+start_widget() {
+    printf '%b' "$1" >"$work/Perchlet.ini"
+    "$work/perchlet" >"$work/program.log" 2>&1 &
+    pid=$!
+    widget=$(wait_for_window '^Perchlet$' 30) || { echo "FAIL: no widget"; exit 1; }
+}
+
 # Prints the ids of the program's visible windows whose title (_NET_WM_NAME,
 # the UTF-8 title window managers show) matches the extended regular
 # expression PATTERN. The legacy WM_NAME is no guide: in the C locale Qt cannot
@@ -61,6 +74,18 @@ wait_for_window() {
         [[ -n "$found" ]] && { echo "$found"; return 0; }
         # A program that has ended shows no window any more.
         [[ -n "${pid:-}" ]] && ! kill -0 "$pid" 2>/dev/null && return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to SECONDS until no visible window's title matches PATTERN; fails
+# (returns 1) when one still does then.
+#   wait_for_no_window PATTERN SECONDS
+wait_for_no_window() {
+    local deadline=$((SECONDS + $2))
+    while ((SECONDS < deadline)); do
+        [[ -z $(find_windows "$1") ]] && return 0
         sleep 0.1
     done
     return 1

@@ -1,24 +1,52 @@
 #pragma once
 
-// Whole files as bytes, for the GUI tests.
+// Whole files as bytes. A file that cannot be read or written throws, so the
+// test fails where the file is touched rather than on an empty result later.
+// Qt tests get the same functions for QString paths and QByteArray contents.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#ifdef QT_CORE_LIB
 #include <QByteArray>
-#include <QFile>
 #include <QString>
+#endif
 
 namespace perchlet::testing {
 
-inline void writeFile(const QString &path, const QByteArray &bytes)
+inline void writeBytes(const std::string &path, std::string_view bytes)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!file.flush())
+        throw std::runtime_error("cannot write " + path);
 }
 
-inline QByteArray readFile(const QString &path)
+inline std::string readBytes(const std::string &path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    std::ifstream file(path, std::ios::binary);
+    if (!file || std::filesystem::is_directory(path))
+        throw std::runtime_error("cannot read " + path);
+    std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad())
+        throw std::runtime_error("cannot read " + path);
+    return bytes;
 }
+
+#ifdef QT_CORE_LIB
+inline void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    writeBytes(path.toStdString(), std::string_view(bytes.constData(), bytes.size()));
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    return QByteArray::fromStdString(readBytes(path.toStdString()));
+}
+#endif
 
 } // namespace perchlet::testing

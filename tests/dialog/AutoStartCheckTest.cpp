@@ -49,12 +49,12 @@ private slots:
             QVERIFY(!dialog.AutoStartCheck->isChecked());
             click(dialog.AutoStartCheck);
             QVERIFY(QFile::exists(entry()));
-            QVERIFY(readFile(entry()).contains(
+            QVERIFY(readBytes(entry()).contains(
                 "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\""));
         });
         // Not kept in the settings file: the entry alone says it.
         fixture.widget->SaveClick();
-        QVERIFY(!readFile(fixture.file("Perchlet.ini")).contains("AutoStart"));
+        QVERIFY(!readBytes(fixture.file("Perchlet.ini")).contains("AutoStart"));
 
         fixture.open([&](TForm2 &dialog) {
             QVERIFY(dialog.AutoStartCheck->isChecked());
@@ -68,7 +68,7 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         QDir().mkpath(config_.filePath("autostart"));
-        writeFile(entry(), "[Desktop Entry]\nType=Application\nName=Perchlet\nExec=perchlet\n");
+        writeBytes(entry(), "[Desktop Entry]\nType=Application\nName=Perchlet\nExec=perchlet\n");
         bool checked = false;
         fixture.open([&](TForm2 &dialog) { checked = dialog.AutoStartCheck->isChecked(); });
         QVERIFY(checked);
@@ -80,7 +80,7 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         // A file where the autostart folder should be.
-        writeFile(config_.filePath("autostart"), "not a folder");
+        writeBytes(config_.filePath("autostart"), "not a folder");
         QStringList reported;
         fixture.open([&](TForm2 &dialog) {
             QObject owner;
@@ -93,7 +93,7 @@ private slots:
             QVERIFY(!dialog.AutoStartCheck->isChecked());
         });
         QVERIFY(reported.front().endsWith("autostart/perchlet.desktop に書き込めません"));
-        QCOMPARE(readFile(config_.filePath("autostart")), QByteArray("not a folder"));
+        QCOMPARE(readBytes(config_.filePath("autostart")), QByteArray("not a folder"));
     }
 };
 

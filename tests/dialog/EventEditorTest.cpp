@@ -94,7 +94,7 @@ std::unique_ptr<DialogFixture> editorOn(const LocalDateTime &today,
     auto fixture = std::make_unique<DialogFixture>(
         [&](FakePlatform &platform) { platform.setLocalTime(today); });
     if (events)
-        writeFile(fixture->file(EventListFileName), fileOf(*events));
+        writeBytes(fixture->file(EventListFileName), fileOf(*events));
     fixture->create();
     return fixture;
 }
@@ -186,7 +186,7 @@ private slots:
         }));
         const QStringList expected{"2021/2/1,会議", "2021/2/11,建国"};
         QCOMPARE(lines(*fixture->widget), expected);
-        QCOMPARE(readFile(fixture->file(EventListFileName)), fileOf(expected));
+        QCOMPARE(readBytes(fixture->file(EventListFileName)), fileOf(expected));
 
         EditorState again;
         QVERIFY(fixture->open([&](TForm2 &dialog) { again = stateOf(dialog); }));
@@ -216,7 +216,7 @@ private slots:
         const QStringList expected{"2021/1/1,C", "2021/1/1,A"};
         QCOMPARE(lines(*fixture->widget), expected);
         // A list never read from a file is written as UTF-8 with its mark.
-        QCOMPARE(readFile(fixture->file(EventListFileName)), fileOf(expected));
+        QCOMPARE(readBytes(fixture->file(EventListFileName)), fileOf(expected));
     }
 
     void addOnADateWithALineReplacesItEveryTime()
@@ -266,11 +266,11 @@ private slots:
             click(dialog.AddBtn);
         }));
         QCOMPARE(lines(*fixture->widget), QStringList{stored});
-        QCOMPARE(readFile(fixture->file(EventListFileName)), fileOf({stored}));
+        QCOMPARE(readBytes(fixture->file(EventListFileName)), fileOf({stored}));
 
         // The file reads back to the same event at the next start.
         DialogFixture restarted([](FakePlatform &platform) { platform.setLocalTime(NewYear); });
-        writeFile(restarted.file(EventListFileName), fileOf({stored}));
+        writeBytes(restarted.file(EventListFileName), fileOf({stored}));
         restarted.create();
         EditorState state;
         QVERIFY(restarted.open([&](TForm2 &dialog) { state = stateOf(dialog); }));
@@ -293,7 +293,7 @@ private slots:
         QFETCH(bool, cleared);
         const QStringList events{"2021/1/2,A", "2021/1/1,B"};
         auto fixture = editorOn(NewYear, events);
-        const QByteArray fileBefore = readFile(fixture->file(EventListFileName));
+        const QByteArray fileBefore = readBytes(fixture->file(EventListFileName));
         QString question;
         bool cancelIsDefault = false;
         bool asksWithOkAndCancel = false;
@@ -333,7 +333,7 @@ private slots:
         } else {
             QCOMPARE(afterReset.index, 1);
             QCOMPARE(lines(*fixture->widget), events);
-            QCOMPARE(readFile(fixture->file(EventListFileName)), fileBefore);
+            QCOMPARE(readBytes(fixture->file(EventListFileName)), fileBefore);
         }
     }
 
@@ -346,7 +346,7 @@ private slots:
             click(dialog.ResetBtn);
         }));
         QVERIFY(fixture->widget->Day2->lines.empty());
-        QCOMPARE(readFile(fixture->file(EventListFileName)), Bom);
+        QCOMPARE(readBytes(fixture->file(EventListFileName)), Bom);
     }
 
     // A save that fails is reported by the application and loses nothing:
@@ -373,7 +373,7 @@ private slots:
         }));
         QCOMPARE(reports, QStringList{eventFile + " に書き込めません"});
         QCOMPARE(afterFailure, QStringList{"2021/1/1,A"});
-        QCOMPARE(readFile(eventFile), fileOf({"2021/1/2,B", "2021/1/1,A"}));
+        QCOMPARE(readBytes(eventFile), fileOf({"2021/1/2,B", "2021/1/1,A"}));
     }
 
     // The download waits behind a modal busy indicator while the widget keeps
@@ -385,7 +385,7 @@ private slots:
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         auto fixture = editorOn(NewYear, std::nullopt);
         const QString holidayFile = fixture->file(HolidayListFileName);
-        writeFile(holidayFile, "old list\r\n");
+        writeBytes(holidayFile, "old list\r\n");
         fixture->dialog->holidayDownloadOptions.url =
             QUrl(QString("https://127.0.0.1:%1/syukujitsu.csv").arg(silent.serverPort()));
         fixture->dialog->holidayDownloadOptions.timeout = std::chrono::milliseconds(600);
@@ -416,7 +416,7 @@ private slots:
         QVERIFY(busyShown);
         QVERIFY(readingsAtMessage > readingsAtConnection + 2);
         QCOMPARE(messages, QStringList{"失敗しました"});
-        QCOMPARE(readFile(holidayFile), QByteArray("old list\r\n"));
+        QCOMPARE(readBytes(holidayFile), QByteArray("old list\r\n"));
     }
 };
 

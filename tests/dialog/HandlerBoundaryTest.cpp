@@ -71,12 +71,12 @@ private slots:
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         // A file where the autostart folder should be, a folder where the
         // event list should be.
-        writeFile(config.filePath("autostart"), "not a folder");
+        writeBytes(config.filePath("autostart"), "not a folder");
         DialogFixture fixture;
         fixture.create();
         QVERIFY(QDir().mkdir(fixture.file(EventListFileName)));
         if (handler == "SetMenu") {
-            writeFile(fixture.file("broken.png"), "not a picture");
+            writeBytes(fixture.file("broken.png"), "not a picture");
             fixture.widget->isGazou = true;
             fixture.widget->GazouFile = fixture.file("broken.png").toStdString();
         }

@@ -4,6 +4,7 @@
 #include "HolidayDownload.h"
 #include "Application.h"
 #include "FakePlatform.h"
+#include "FileBytes.h"
 #include "ListFile.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -29,6 +30,7 @@
 #include <vector>
 
 using namespace perchlet;
+using namespace perchlet::testing;
 
 namespace {
 
@@ -36,21 +38,6 @@ const QByteArray OldList = "\xEF\xBB\xBF"
                            "2020/1/1,old\r\n";
 
 enum class Trust { ServerCertificate, OtherCertificate, SystemStore };
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 QByteArray utf16LE(const QString &text)
 {
@@ -171,7 +158,7 @@ void HolidayDownloadTest::init()
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     workDirectory = std::make_unique<QTemporaryDir>();
     QVERIFY(workDirectory->isValid());
-    QVERIFY(writeBytes(targetPath(), OldList));
+    writeBytes(targetPath(), OldList);
 }
 
 QUrl HolidayDownloadTest::serverUrl(const QString &path) const
@@ -239,7 +226,7 @@ void HolidayDownloadTest::storesAnswerAsUtf8WithMark()
     QFETCH(qint64, maxBodyBytes);
     QFETCH(QByteArray, stored);
 
-    QVERIFY(writeBytes(servedDirectory.filePath(QStringLiteral("body.csv")), body));
+    writeBytes(servedDirectory.filePath(QStringLiteral("body.csv")), body);
     HolidayDownloadOptions options = optionsFor(serverUrl(path));
     options.maxBodyBytes = maxBodyBytes;
 
@@ -251,8 +238,8 @@ void HolidayDownloadTest::storesAnswerAsUtf8WithMark()
 
 void HolidayDownloadTest::storedShiftJisListReadsBackLineForLine()
 {
-    QVERIFY(writeBytes(servedDirectory.filePath(QStringLiteral("list.csv")),
-                       readBytes(QFINDTESTDATA("fixtures/syukujitsu-shiftjis.csv"))));
+    writeBytes(servedDirectory.filePath(QStringLiteral("list.csv")),
+               readBytes(QFINDTESTDATA("fixtures/syukujitsu-shiftjis.csv")));
     QVERIFY(DownloadHolidayList(targetPath().toStdString(),
                                 optionsFor(serverUrl(QStringLiteral("/file/list.csv")))));
 
@@ -276,13 +263,13 @@ void HolidayDownloadTest::eachDownloadReplacesTheFile()
     const HolidayDownloadOptions options =
         optionsFor(serverUrl(QStringLiteral("/file/changing.csv")));
 
-    QVERIFY(writeBytes(served, "2024/1/1,first\r\n"));
+    writeBytes(served, "2024/1/1,first\r\n");
     QVERIFY(DownloadHolidayList(targetPath().toStdString(), options));
     QCOMPARE(readBytes(targetPath()), QByteArray("\xEF\xBB\xBF"
                                                  "2024/1/1,first\r\n"));
 
     // Same address, new content: nothing is cached between downloads.
-    QVERIFY(writeBytes(served, "2024/1/1,second\r\n2024/1/8,more\r\n"));
+    writeBytes(served, "2024/1/1,second\r\n2024/1/8,more\r\n");
     QVERIFY(DownloadHolidayList(targetPath().toStdString(), options));
     QCOMPARE(readBytes(targetPath()), QByteArray("\xEF\xBB\xBF"
                                                  "2024/1/1,second\r\n2024/1/8,more\r\n"));
@@ -295,7 +282,7 @@ void HolidayDownloadTest::failureLeavesOldFileUntouched_data()
     QTest::addColumn<qint64>("maxBodyBytes");
     QTest::addColumn<int>("timeoutMilliseconds");
 
-    QVERIFY(writeBytes(servedDirectory.filePath(QStringLiteral("good.csv")), "2024/1/1,a\r\n"));
+    writeBytes(servedDirectory.filePath(QStringLiteral("good.csv")), "2024/1/1,a\r\n");
     const QUrl good = serverUrl(QStringLiteral("/file/good.csv"));
     const qint64 cap = HolidayDownloadOptions().maxBodyBytes;
     const int server = static_cast<int>(Trust::ServerCertificate);
@@ -371,8 +358,8 @@ void HolidayDownloadTest::failureLeavesOldFileUntouched()
 // there: the waiting ends early, and the half body must not replace the list.
 void HolidayDownloadTest::quitDuringTheDownloadStoresNothing()
 {
-    QVERIFY(writeBytes(servedDirectory.filePath(QStringLiteral("half.csv")),
-                       "2024/1/1,a\r\n2024/1/8,b\r\n"));
+    writeBytes(servedDirectory.filePath(QStringLiteral("half.csv")),
+               "2024/1/1,a\r\n2024/1/8,b\r\n");
     QTimer quit;
     quit.setSingleShot(true);
     quit.setInterval(300);
@@ -409,11 +396,11 @@ void HolidayDownloadTest::unwritableTargetFails()
     QFETCH(QString, relativeTarget);
     QFETCH(bool, directoryInPlace);
 
-    QVERIFY(writeBytes(servedDirectory.filePath(QStringLiteral("good.csv")), "2024/1/1,a\r\n"));
+    writeBytes(servedDirectory.filePath(QStringLiteral("good.csv")), "2024/1/1,a\r\n");
     const QString target = workDirectory->filePath(relativeTarget);
     if (directoryInPlace) {
         QVERIFY(QDir().mkpath(target));
-        QVERIFY(writeBytes(target + QStringLiteral("/inside.txt"), "kept"));
+        writeBytes(target + QStringLiteral("/inside.txt"), "kept");
     }
 
     QVERIFY(!DownloadHolidayList(target.toStdString(),
@@ -448,8 +435,7 @@ void HolidayDownloadTest::timersKeepRunningWhileWaiting()
 // list was stored, and a failure leaves the previous list as it was.
 void HolidayDownloadTest::theButtonReportsSuccessAndFailure()
 {
-    QVERIFY(
-        writeBytes(servedDirectory.filePath(QStringLiteral("button.csv")), "2024/1/1,元日\r\n"));
+    writeBytes(servedDirectory.filePath(QStringLiteral("button.csv")), "2024/1/1,元日\r\n");
     FakePlatform platform;
     TForm1 widget(platform, workDirectory->path().toStdString() + "/");
     TForm2 dialog(widget);

@@ -648,7 +648,7 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         const QString broken = fixture.file("broken.png");
-        writeFile(broken, "not a picture");
+        writeBytes(broken, "not a picture");
         TForm1 &widget = *fixture.widget;
         widget.isGazou = true;
         widget.GazouFile = broken.toStdString();

@@ -9,12 +9,13 @@
 #include "IniFile.h"
 #include "Settings.h"
 
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,52 +33,15 @@ namespace {
     std::abort();
 }
 
-// A directory of this process's own, under $TMPDIR or on memory-backed
-// storage when there is one; removed when the fuzzer ends normally.
-class ScratchDirectory
-{
-public:
-    ScratchDirectory()
-    {
-        const char *base = std::getenv("TMPDIR");
-        std::string pattern = base && *base                   ? std::string(base)
-                              : access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
-                                                              : std::string("/tmp");
-        pattern += "/perchlet-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            fail("no scratch directory");
-        directory_ = pattern;
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-    }
-    std::string file(const char *name) const { return directory_ + "/" + name; }
-
-private:
-    std::string directory_;
-};
-
 const std::string &scratchFile()
 {
-    static const ScratchDirectory directory;
+    // Under $TMPDIR, or on memory-backed storage when that names no folder and
+    // there is some; removed when the fuzzer ends normally.
+    const char *base = std::getenv("TMPDIR");
+    static const perchlet::testing::TemporaryDirectory directory(
+        (base == nullptr || *base == '\0') && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "");
     static const std::string path = directory.file("Perchlet.ini");
     return path;
-}
-
-void writeFile(const std::string &path, std::string_view bytes)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file)
-        fail("scratch file not written");
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // The file's lines as the accessor sees them: without byte-order mark, split at
@@ -139,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view content = input.substr(0, input.size() - 2 - valueLength);
 
     const std::string &path = scratchFile();
-    writeFile(path, content);
+    perchlet::testing::writeBytes(path, content);
 
     IniFile file(path);
     const auto keys = SettingsKeys();
@@ -162,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string section = withCase(row.section, selector);
     const std::string key = withCase(row.key, selector >> 3);
     file.WriteString(section, key, value);
-    const std::string after = readFile(path);
+    const std::string after = perchlet::testing::readBytes(path);
 
     // The value reads back as written, up to its first line break and without
     // surrounding blanks.

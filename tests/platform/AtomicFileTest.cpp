@@ -1,4 +1,6 @@
 #include "AtomicFile.h"
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
 #include "Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,36 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::readBytes;
+using testing::writeBytes;
+
 // A fresh directory per test, removed afterwards.
 class AtomicFile : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "perchlet-atomic-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override
-    {
-        fs::permissions(directory_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(directory_);
-    }
-
-    std::string pathOf(const std::string &name) const { return (directory_ / name).string(); }
-
-    static std::string contentOf(const std::string &path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-
-    static void writePlain(const std::string &path, const std::string &bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    std::string pathOf(const std::string &name) const { return directory_.file(name); }
 
     static mode_t modeOf(const std::string &path)
     {
@@ -56,13 +34,14 @@ protected:
     }
 
     // Names in the directory, to see that no temporary file is left behind.
-    std::vector<std::string> entries() const
+    static std::vector<std::string> namesIn(const std::string &folder)
     {
         std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(directory_))
+        for (const auto &entry : fs::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         return names;
     }
+    std::vector<std::string> entries() const { return namesIn(directory_.path()); }
 
     // Expects the write to fail with the path in the message.
     static void expectWriteError(const std::string &path, const std::string &bytes)
@@ -97,7 +76,7 @@ protected:
         }
     }
 
-    fs::path directory_;
+    testing::TemporaryDirectory directory_;
 };
 
 TEST_F(AtomicFile, CreatesNewFileWithExactBytes)
@@ -105,23 +84,23 @@ TEST_F(AtomicFile, CreatesNewFileWithExactBytes)
     const std::string path = pathOf("Perchlet.ini");
     const std::string bytes = std::string("[Form]\r\nTop=1\r\n\0binary\xff", 22);
     writeFileAtomically(path, bytes);
-    EXPECT_EQ(contentOf(path), bytes);
+    EXPECT_EQ(readBytes(path), bytes);
     EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
 }
 
 TEST_F(AtomicFile, ReplacesExistingFileWholeAndKeepsItsMode)
 {
     const std::string path = pathOf("PerchletDay2.csv");
-    writePlain(path, "2021/1/1,a long old line that is longer than the new content\r\n");
+    writeBytes(path, "2021/1/1,a long old line that is longer than the new content\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
     writeFileAtomically(path, "2021/2/1,new\r\n");
-    EXPECT_EQ(contentOf(path), "2021/2/1,new\r\n");
+    EXPECT_EQ(readBytes(path), "2021/2/1,new\r\n");
     EXPECT_EQ(modeOf(path), mode_t{0640});
     EXPECT_EQ(entries(), std::vector<std::string>{"PerchletDay2.csv"});
 
     writeFileAtomically(path, "");
-    EXPECT_EQ(contentOf(path), "");
+    EXPECT_EQ(readBytes(path), "");
 }
 
 TEST_F(AtomicFile, FailsIntoMissingDirectory)
@@ -130,36 +109,38 @@ TEST_F(AtomicFile, FailsIntoMissingDirectory)
     EXPECT_TRUE(entries().empty());
 }
 
-TEST_F(AtomicFile, ReadOnlyDirectoryKeepsOldFile)
+TEST_F(AtomicFile, ReadOnlyDirectoryOrFileKeepsOldContent)
 {
-    const std::string path = pathOf("Perchlet.ini");
-    writePlain(path, "old");
-    giveToUnprivilegedUser(path);
-    giveToUnprivilegedUser(directory_.string());
-    ASSERT_EQ(::chmod(directory_.c_str(), 0555), 0);
+    struct Row
+    {
+        const char *name;
+        bool directoryReadOnly; // else the file
+        mode_t mode;
+    };
+    const std::vector<Row> rows = {
+        {"ReadOnlyDirectory", true, 0555},
+        {"ReadOnlyFile", false, 0444},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const testing::TemporaryDirectory folder;
+        const std::string path = folder.file("Perchlet.ini");
+        writeBytes(path, "old");
+        giveToUnprivilegedUser(path);
+        giveToUnprivilegedUser(folder.path());
+        ASSERT_EQ(::chmod(row.directoryReadOnly ? folder.path().c_str() : path.c_str(), row.mode),
+                  0);
 
-    EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
-    EXPECT_EQ(contentOf(path), "old");
-    EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
-}
-
-TEST_F(AtomicFile, ReadOnlyFileKeepsOldContent)
-{
-    const std::string path = pathOf("Perchlet.ini");
-    writePlain(path, "old");
-    giveToUnprivilegedUser(path);
-    giveToUnprivilegedUser(directory_.string());
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-
-    EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
-    EXPECT_EQ(contentOf(path), "old");
-    EXPECT_EQ(entries(), std::vector<std::string>{"Perchlet.ini"});
+        EXPECT_EQ(testing::runAsUnprivileged([&] { return writeErrorComplaint(path, "new"); }), "");
+        EXPECT_EQ(readBytes(path), "old");
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"Perchlet.ini"});
+    }
 }
 
 TEST_F(AtomicFile, RemovesTemporariesLeftByAnEarlierWriteOfTheSameFile)
 {
     const std::string path = pathOf("Perchlet.ini");
-    writePlain(path, "old");
+    writeBytes(path, "old");
     // What a crash between creating and renaming the temporary leaves behind.
     const std::vector<std::string> leftovers = {"Perchlet.ini.tmp-AbC123",
                                                 "Perchlet.ini.tmp-zz09ZZ"};
@@ -170,19 +151,19 @@ TEST_F(AtomicFile, RemovesTemporariesLeftByAnEarlierWriteOfTheSameFile)
         "xPerchlet.ini.tmp-AbC123", "Perchlet.ini.bak",
         "Perchlet.ini.tmp-AbC12",   "notes.txt"};
     for (const std::string &name : leftovers)
-        writePlain(pathOf(name), "half");
+        writeBytes(pathOf(name), "half");
     for (const std::string &name : unrelated)
-        writePlain(pathOf(name), "mine");
+        writeBytes(pathOf(name), "mine");
     // A folder of the temporaries' shape is not a temporary file.
     fs::create_directory(pathOf("Perchlet.ini.tmp-Dir123"));
 
     writeFileAtomically(path, "new");
 
-    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(readBytes(path), "new");
     for (const std::string &name : leftovers)
         EXPECT_FALSE(fs::exists(pathOf(name))) << name;
     for (const std::string &name : unrelated)
-        EXPECT_EQ(contentOf(pathOf(name)), "mine") << name;
+        EXPECT_EQ(readBytes(pathOf(name)), "mine") << name;
     EXPECT_TRUE(fs::is_directory(pathOf("Perchlet.ini.tmp-Dir123")));
     EXPECT_EQ(entries().size(), unrelated.size() + 2);
 }
@@ -194,8 +175,8 @@ TEST_F(AtomicFile, LeavesTheTemporaryOfAWriteStillInProgress)
     const std::string path = pathOf("PerchletDay2.csv");
     const std::string busy = pathOf("PerchletDay2.csv.tmp-Busy01");
     const std::string stale = pathOf("PerchletDay2.csv.tmp-Stale1");
-    writePlain(busy, "in progress");
-    writePlain(stale, "half");
+    writeBytes(busy, "in progress");
+    writeBytes(stale, "half");
     const int descriptor = ::open(busy.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(::flock(descriptor, LOCK_EX), 0);
@@ -203,8 +184,8 @@ TEST_F(AtomicFile, LeavesTheTemporaryOfAWriteStillInProgress)
     writeFileAtomically(path, "new");
     ::close(descriptor);
 
-    EXPECT_EQ(contentOf(path), "new");
-    EXPECT_EQ(contentOf(busy), "in progress");
+    EXPECT_EQ(readBytes(path), "new");
+    EXPECT_EQ(readBytes(busy), "in progress");
     EXPECT_FALSE(fs::exists(stale));
 }
 
@@ -217,7 +198,7 @@ TEST_F(AtomicFile, ReadWholeFileReadsAllBytesAndReportsMissingFile)
     std::string large(200000, 'a');
     large[100000] = '\0';
     const std::string path = pathOf("large.csv");
-    writePlain(path, large);
+    writeBytes(path, large);
     ASSERT_TRUE(readWholeFile(path, bytes));
     EXPECT_EQ(bytes, large);
 }

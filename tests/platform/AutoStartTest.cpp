@@ -3,18 +3,18 @@
 
 #include "AutoStart.h"
 #include "AtomicFile.h"
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace perchlet;
+using namespace perchlet::testing;
 
 namespace {
 
@@ -23,9 +23,6 @@ class AutoStartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder_ = fs::temp_directory_path() / ("perchlet-autostart-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         if (const char *old = std::getenv("XDG_CONFIG_HOME"))
             saved_ = old;
         ::setenv("XDG_CONFIG_HOME", (folder_ / "config").c_str(), 1);
@@ -36,17 +33,10 @@ protected:
             ::setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
         else
             ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(folder_);
-    }
-    static std::string read(const fs::path &path)
-    {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
     }
 
-    fs::path folder_;
+    TemporaryDirectory directory_;
+    fs::path folder_ = directory_.path();
     std::optional<std::string> saved_;
 };
 
@@ -59,7 +49,7 @@ TEST_F(AutoStartTest, EntryIsWrittenFoundAndRemoved)
     SetAutoStart(true, "/opt/my apps/perchlet");
     ASSERT_TRUE(fs::is_regular_file(entry));
     EXPECT_TRUE(IsAutoStartEnabled());
-    const std::string text = read(entry);
+    const std::string text = readBytes(entry);
     EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/my apps/perchlet\"\n"), std::string::npos);
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
@@ -73,11 +63,11 @@ TEST_F(AutoStartTest, EntryIsWrittenFoundAndRemoved)
 TEST_F(AutoStartTest, FailedWriteThrowsAndLeavesNoEntry)
 {
     // A file where the configuration folder should be: nothing can go below it.
-    std::ofstream(folder_ / "blocker") << "x";
+    writeBytes(folder_ / "blocker", "x");
     ::setenv("XDG_CONFIG_HOME", (folder_ / "blocker").c_str(), 1);
     EXPECT_THROW(SetAutoStart(true, "/usr/bin/perchlet"), FileWriteError);
     EXPECT_FALSE(IsAutoStartEnabled());
-    EXPECT_EQ(read(folder_ / "blocker"), "x");
+    EXPECT_EQ(readBytes(folder_ / "blocker"), "x");
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "LinuxPlatform.h"
 
+#include "TemporaryDirectory.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -385,16 +387,14 @@ TEST(LinuxPlatformDrives, ListsRootWhenOnADiskSortedAndUnique)
 
 TEST(KernelDeviceName, FollowsLinksToTheDeviceNode)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("perchlet-devices-" + std::to_string(::getpid()));
+    const testing::TemporaryDirectory directory;
+    const std::filesystem::path folder = directory.file("devices");
     std::filesystem::create_directories(folder);
     std::filesystem::create_symlink("../sr0-node", folder / "cdrom");
     std::ofstream(folder.parent_path() / "sr0-node").close();
     EXPECT_EQ(kernelDeviceName((folder / "cdrom").string()), "sr0-node");
     // A path that leads nowhere keeps its own last part.
     EXPECT_EQ(kernelDeviceName("/dev/no-such-perchlet-device"), "no-such-perchlet-device");
-    std::filesystem::remove_all(folder);
-    std::filesystem::remove(folder.parent_path() / "sr0-node");
 }
 
 TEST(IsDiskDeviceName, LeavesOutLoopOpticalAndRamDevices)

@@ -2,12 +2,13 @@
 // return only part of what was asked for.
 
 #include "AtomicFile.h"
+#include "FileBytes.h"
 #include "FileRead.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <sys/socket.h>
@@ -22,25 +23,21 @@ namespace {
 // Sizes around the block the whole-file read works in.
 TEST(PosixFileRead, ReadsWholeFilesOfEverySizeAroundItsBlock)
 {
-    const fs::path folder =
-        fs::temp_directory_path() / ("perchlet-fileread-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const perchlet::testing::TemporaryDirectory folder;
     for (const std::size_t size :
          std::initializer_list<std::size_t>{0, 1, 65535, 65536, 65537, 131072, 200003}) {
         SCOPED_TRACE(size);
         std::string written(size, '\0');
         for (std::size_t index = 0; index < size; ++index)
             written[index] = static_cast<char>(index * 7 + index / 251);
-        const std::string path = (folder / "file.bin").string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(written.data(), static_cast<std::streamsize>(size));
+        const std::string path = folder.file("file.bin");
+        perchlet::testing::writeBytes(path, written);
 
         std::string bytes = "left over from before";
         ASSERT_TRUE(readWholeFile(path, bytes));
         EXPECT_EQ(bytes.size(), size);
         EXPECT_TRUE(bytes == written);
     }
-    fs::remove_all(folder);
 }
 
 // A packet socket hands out one packet per read, as a slow device or a pipe

@@ -3,7 +3,8 @@
 
 #include "IniFile.h"
 
-#include "TestFiles.h"
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(IniFileLineEnds, LastLineEndingInLoneCrKeepsItsTextWhenAKeyIsAppended)
 
         file.WriteString(row.section, "Interval", "5");
 
-        EXPECT_EQ(readBytes(path).value(), row.expected) << row.name;
+        EXPECT_EQ(readBytes(path), row.expected) << row.name;
         EXPECT_EQ(file.ReadString("Drive", "letter", "absent"), before) << row.name;
         EXPECT_EQ(file.ReadString(row.section, "Interval", "absent"), "5") << row.name;
     }

@@ -1,6 +1,8 @@
 #include "IniFile.h"
 
-#include "TestFiles.h"
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
+#include "Unprivileged.h"
 
 #include <gtest/gtest.h>
 

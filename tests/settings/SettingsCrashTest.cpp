@@ -1,6 +1,8 @@
 #include "Settings.h"
 
-#include "TestFiles.h"
+#include "FileBytes.h"
+#include "SettingsGenerations.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +13,21 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace perchlet;
 using namespace perchlet::testing;
 
 namespace {
 
-// The values of the generation-th save: every field but the flags tells its
-// generation; the flags tell its parity.
-SettingsValues generation(int number)
-{
-    const bool odd = number % 2 != 0;
-    const auto tag = static_cast<std::uint32_t>(number);
-    SettingsValues values;
-    values.top = number;
-    values.left = number + 1;
-    values.height = number + 2;
-    values.width = number + 3;
-    values.topLevel = odd;
-    values.opacity = static_cast<float>(number) * 0.25f;
-    values.taskBar = !odd;
-    values.white = odd;
-    values.bold = !odd;
-    values.fontColor = 0xFF000000u | tag;
-    values.shadow = odd;
-    values.shadowColor = FormatColor(0x11000000u | tag);
-    values.backColor1 = 0x22000000u | tag;
-    values.backColor2 = 0x33000000u | tag;
-    values.gradient = !odd;
-    values.direction = number + 4;
-    values.gazou = odd;
-    values.gazouFile = "/画像/" + std::to_string(number) + ".png";
-    values.interval = 1000 + number;
-    values.driveStr = "/mnt/" + std::to_string(number);
-    return values;
-}
-
-bool sameField(const SettingsKey &row, const SettingsValues &a, const SettingsValues &b)
-{
-    return std::visit([&](auto field) { return a.*field == b.*field; }, row.field);
-}
-
 // Checks that the file holds exactly the twenty keys, and that, read in
-// table order, each key holds the value of a generation no newer than the key
+// table order, each key holds the value of a save no newer than the key
 // before it: a save interrupted anywhere leaves a newer head and an older
-// tail, never a torn or lost value. Returns the generations of the first and
-// the last key.
+// tail, never a torn or lost value. Returns the saves of the first and the
+// last key.
 std::pair<int, int> checkFile(const std::string &path)
 {
-    const std::string bytes = readBytes(path).value();
+    const std::string bytes = readBytes(path);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 27) << bytes;
     EXPECT_TRUE(bytes.ends_with('\n')) << bytes;
 
@@ -70,17 +38,17 @@ std::pair<int, int> checkFile(const std::string &path)
     LoadSettings(file, loaded);
 
     const int newest = loaded.top;
+    const std::vector<int> saves =
+        saveOfEachKey(loaded, newest, std::vector<int>(SettingsKeys().size(), 0));
     int previous = newest;
-    for (const SettingsKey &row : SettingsKeys()) {
-        int candidate = previous;
-        while (candidate >= 0 && !sameField(row, loaded, generation(candidate)))
-            --candidate;
-        EXPECT_GE(candidate, 0) << row.section << "/" << row.key << " after generation " << previous
-                                << "\n"
-                                << bytes;
-        if (candidate < 0)
+    for (std::size_t index = 0; index < saves.size(); ++index) {
+        const SettingsKey &row = SettingsKeys()[index];
+        EXPECT_GE(saves[index], 0)
+            << row.section << "/" << row.key << " after save " << previous << "\n"
+            << bytes;
+        if (saves[index] < 0)
             break;
-        previous = candidate;
+        previous = saves[index];
     }
     return {newest, previous};
 }
@@ -92,14 +60,14 @@ TEST(SaveSettings, SurvivesBeingKilledAtAnyMoment)
     // In memory when the system offers it: a kill tests the same either way,
     // and without disk flushes far more saves fit into the run.
     const bool inMemory = ::access("/dev/shm", W_OK) == 0;
-    TemporaryDirectory directory(inMemory ? "/dev/shm" : ::testing::TempDir());
+    TemporaryDirectory directory(inMemory ? "/dev/shm" : "");
     const std::string path = directory.file("Perchlet.ini");
     // The kills are spread over about two saves, however fast the file
     // system is, within bounds that keep the whole run short.
     const auto firstSaveStart = std::chrono::steady_clock::now();
     {
         IniFile file(path);
-        SaveSettings(file, generation(0));
+        SaveSettings(file, settingsOf(0));
     }
     const auto saveDuration = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - firstSaveStart);
@@ -119,7 +87,7 @@ TEST(SaveSettings, SurvivesBeingKilledAtAnyMoment)
             try {
                 IniFile file(path);
                 for (int number = firstGeneration;; ++number)
-                    SaveSettings(file, generation(number));
+                    SaveSettings(file, settingsOf(number));
             } catch (...) {
             }
             ::_exit(1);

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
-#include "TestFiles.h"
+#include "FileBytes.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,11 @@ using namespace perchlet;
 using namespace perchlet::testing;
 
 namespace {
+
+std::string fixtureBytes(const std::string &name)
+{
+    return readBytes(std::string(SETTINGS_FIXTURES) + "/" + name);
+}
 
 class SettingsTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 
 #include "ListFile.h"
 #include "Settings.h"
+#include "SettingsGenerations.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -20,39 +21,9 @@
 #include <vector>
 
 using namespace perchlet;
-using perchlet::testing::TemporaryDirectory;
+using namespace perchlet::testing;
 
 namespace {
-
-// The settings of the number-th save. Every field but the flags tells its
-// number; the flags tell its parity.
-SettingsValues settingsOf(int number)
-{
-    const bool odd = number % 2 != 0;
-    const auto tag = static_cast<std::uint32_t>(number);
-    SettingsValues values;
-    values.top = number;
-    values.left = -number;
-    values.height = number + 1;
-    values.width = number + 2;
-    values.topLevel = odd;
-    values.opacity = static_cast<float>(number % 1000) / 1000.0f;
-    values.taskBar = !odd;
-    values.white = odd;
-    values.bold = !odd;
-    values.fontColor = 0xFF000000u | tag;
-    values.shadow = !odd;
-    values.shadowColor = FormatColor(0x10000000u | tag);
-    values.backColor1 = 0x20000000u | tag;
-    values.backColor2 = 0x30000000u | tag;
-    values.gradient = odd;
-    values.direction = number + 3;
-    values.gazou = !odd;
-    values.gazouFile = "/画像/背景" + std::to_string(number) + ".png";
-    values.interval = 1000 + number;
-    values.driveStr = "/mnt/" + std::to_string(number);
-    return values;
-}
 
 // The event list of the number-th write. Even numbers hold only characters
 // that Shift_JIS has, so they are written in Shift_JIS; odd numbers hold one
@@ -70,11 +41,6 @@ DayList eventsOf(int number)
                              std::to_string(number * 31 + line));
     }
     return list;
-}
-
-bool sameField(const SettingsKey &row, const SettingsValues &a, const SettingsValues &b)
-{
-    return std::visit([&](auto field) { return a.*field == b.*field; }, row.field);
 }
 
 // A child process that saves and writes the numbers from first on, forever,
@@ -166,20 +132,16 @@ protected:
         SettingsValues loaded;
         ASSERT_NO_THROW(LoadSettings(file, loaded));
 
-        // Saves write the keys in table order, so read in that order each key
-        // comes from a save no newer than the key before it.
-        int upper = last;
-        for (std::size_t index = 0; index < SettingsKeys().size(); ++index) {
+        // Each key comes from a save no newer than the key before it and no
+        // older than the one it came from last time.
+        const std::vector<int> saves = saveOfEachKey(loaded, last, keyNumbers);
+        for (std::size_t index = 0; index < saves.size(); ++index) {
             const SettingsKey &row = SettingsKeys()[index];
-            int number = upper;
-            while (number >= keyNumbers[index] && !sameField(row, loaded, settingsOf(number)))
-                --number;
-            ASSERT_GE(number, keyNumbers[index])
+            ASSERT_GE(saves[index], keyNumbers[index])
                 << row.section << "/" << row.key << " holds no value saved since "
                 << keyNumbers[index];
-            keyNumbers[index] = number;
-            upper = number;
         }
+        keyNumbers = saves;
 
         std::optional<DayList> list = readListFile(listPath);
         ASSERT_TRUE(list.has_value());

@@ -1,5 +1,7 @@
 #include "DayKey.h"
 
+#include "CalendarDate.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +10,7 @@
 namespace perchlet {
 namespace {
 
-LocalDateTime date(int year, int month, int day)
-{
-    LocalDateTime time;
-    time.year = year;
-    time.month = month;
-    time.day = day;
-    return time;
-}
+using testing::date;
 
 TEST(DayKey, WritesYearMonthDayWithLocaleSeparator)
 {

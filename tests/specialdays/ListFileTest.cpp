@@ -1,7 +1,9 @@
 #include "ListFile.h"
 
 #include "AtomicFile.h"
-#include "TestSupport.h"
+#include "FileBytes.h"
+#include "Iconv.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,7 @@
 namespace perchlet {
 namespace {
 
-using test::iconvFromUtf8;
-using test::readBytes;
-using test::TemporaryDirectory;
-using test::writeBytes;
+using namespace perchlet::testing;
 
 using Lines = std::vector<std::string>;
 

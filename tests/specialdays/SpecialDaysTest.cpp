@@ -1,7 +1,10 @@
 #include "SpecialDays.h"
 
+#include "CalendarDate.h"
 #include "FakePlatform.h"
-#include "TestSupport.h"
+#include "FileBytes.h"
+#include "Iconv.h"
+#include "TemporaryDirectory.h"
 #include "Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +20,9 @@
 namespace perchlet {
 namespace {
 
-using test::iconvFromUtf8;
-using test::readBytes;
-using test::TemporaryDirectory;
-using test::writeBytes;
+using namespace perchlet::testing;
 
 using Lines = std::vector<std::string>;
-
-LocalDateTime date(int year, int month, int day)
-{
-    LocalDateTime time;
-    time.year = year;
-    time.month = month;
-    time.day = day;
-    time.hour = 12;
-    return time;
-}
 
 std::string withCrLf(const Lines &lines)
 {
@@ -134,6 +124,14 @@ TEST(ShowSpecialDays, FindsHolidaysInCabinetOfficeShiftJisList)
     }
 }
 
+// A holiday list and an event list, each with one entry for 2021/1/1.
+void writeNewYearLists(const TemporaryDirectory &home)
+{
+    writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
+                                               "2021/1/1,元日\r\n");
+    writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+}
+
 TEST(ShowSpecialDays, UnreadableListThrowsAndLeavesDay2AsItWas)
 {
     struct Row
@@ -148,9 +146,7 @@ TEST(ShowSpecialDays, UnreadableListThrowsAndLeavesDay2AsItWas)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         TemporaryDirectory home;
-        writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
-                                                   "2021/1/1,元日\r\n");
-        writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+        writeNewYearLists(home);
         // The file exists, but its permissions let nobody read it.
         ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
         ASSERT_EQ(::chmod(home.file(row.unreadableFile).c_str(), 0), 0);
@@ -191,9 +187,7 @@ TEST(ShowSpecialDays, FolderInPlaceOfAListCountsAsNoFile)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         TemporaryDirectory home;
-        writeBytes(home.file(HolidayListFileName), "\xEF\xBB\xBF"
-                                                   "2021/1/1,元日\r\n");
-        writeBytes(home.file(EventListFileName), "2021/1/1,初詣\r\n");
+        writeNewYearLists(home);
         for (const char *folder : row.folders) {
             std::filesystem::remove(home.file(folder));
             std::filesystem::create_directory(home.file(folder));

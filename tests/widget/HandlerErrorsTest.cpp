@@ -4,6 +4,7 @@
 
 #include "FakePlatform.h"
 #include "Unit1.h"
+#include "WhenMenuOpens.h"
 #include "WidgetTestSupport.h"
 #include "uTotalCpuUsagePct.h"
 
@@ -39,20 +40,6 @@ public:
 
     static inline bool exceptionSeen = false;
 };
-
-void whenMenuOpens(QMenu *menu, std::function<void()> action)
-{
-    auto *timer = new QTimer(menu);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, action] {
-        if (!menu->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
 
 } // namespace
 
@@ -142,9 +129,9 @@ private slots:
     void failingShowReportsAndTheWidgetStillShows()
     {
         // A picture background whose file is there but cannot be decoded.
-        writeFile(home_->filePath("broken.png"), "not a picture");
-        writeFile(home_->filePath("Perchlet.ini"),
-                  "[Back]\nGazou=1\nGazouFile=" + home_->filePath("broken.png").toUtf8() + "\n");
+        writeBytes(home_->filePath("broken.png"), "not a picture");
+        writeBytes(home_->filePath("Perchlet.ini"),
+                   "[Back]\nGazou=1\nGazouFile=" + home_->filePath("broken.png").toUtf8() + "\n");
         auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
         BoxCloser closer;
         form->show();

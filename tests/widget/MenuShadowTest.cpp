@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "PanelMenu.h"
 #include "Unit1.h"
+#include "WhenMenuOpens.h"
 #include "WidgetTestSupport.h"
 #include "WindowSystem.h"
 #include "uTotalCpuUsagePct.h"
@@ -21,20 +22,6 @@ using namespace perchlet;
 using namespace perchlet::testing;
 
 namespace {
-
-void whenMenuOpens(QMenu *menu, std::function<void()> action)
-{
-    auto *timer = new QTimer(menu);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, action] {
-        if (!menu->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
 
 struct Grabbed
 {

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "FakePlatform.h"
 #include "Unit1.h"
+#include "WhenMenuOpens.h"
 #include "WidgetTestSupport.h"
 #include "uTotalCpuUsagePct.h"
 
@@ -35,20 +36,6 @@ void sendMouse(TForm1 &form, QEvent::Type type, Qt::MouseButton button, QPoint g
 }
 
 // Runs action once the menu is open; the menu itself blocks the press.
-void whenMenuOpens(QMenu *menu, std::function<void()> action)
-{
-    auto *timer = new QTimer(menu);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, menu, [menu, timer, action] {
-        if (!menu->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
-
 void clickItem(QMenu *menu, QAction *action)
 {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -217,13 +204,13 @@ private slots:
         auto form = makeShownForm();
         const QString file = home_->filePath("Perchlet.ini");
         pick(*form, form->Save);
-        QVERIFY(readFile(file).contains("Left=100"));
+        QVERIFY(readBytes(file).contains("Left=100"));
         QVERIFY(form->isVisible());
 
         form->move(140, 120);
         pick(*form, form->Exit);
         QVERIFY(!form->isVisible());
-        QVERIFY(readFile(file).contains("Left=140"));
+        QVERIFY(readBytes(file).contains("Left=140"));
     }
 
     void timerKeepsTickingWhileTheMenuIsOpen()

@@ -70,9 +70,9 @@ private slots:
 
     void standsAtTheStoredPlaceWithStoredOpacityAndInterval()
     {
-        writeFile(path("Perchlet.ini"),
-                  "[Form]\r\nTop=120\r\nLeft=150\r\nHeight=300\r\nWidth=260\r\n"
-                  "Opacity=0.800000011920929\r\n[Timer]\r\nInterval=3000\r\n");
+        writeBytes(path("Perchlet.ini"),
+                   "[Form]\r\nTop=120\r\nLeft=150\r\nHeight=300\r\nWidth=260\r\n"
+                   "Opacity=0.800000011920929\r\n[Timer]\r\nInterval=3000\r\n");
         auto form = makeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -89,11 +89,11 @@ private slots:
 
     void opacityAboveOneIsHeldAtOneAndSavedSo()
     {
-        writeFile(path("Perchlet.ini"), "[Form]\nOpacity=1.5\n");
+        writeBytes(path("Perchlet.ini"), "[Form]\nOpacity=1.5\n");
         auto form = makeForm();
         QCOMPARE(form->plateOpacity(), 1.0);
         form->SaveClick();
-        QVERIFY(readFile(path("Perchlet.ini")).contains("\nOpacity=1\n"));
+        QVERIFY(readBytes(path("Perchlet.ini")).contains("\nOpacity=1\n"));
     }
 
     void placementIsCentredAtZeroZeroAndOnNoScreen_data()
@@ -110,7 +110,7 @@ private slots:
     {
         QFETCH(QByteArray, position);
         QFETCH(bool, centred);
-        writeFile(path("Perchlet.ini"), "[Form]\n" + position);
+        writeBytes(path("Perchlet.ini"), "[Form]\n" + position);
         auto form = makeForm();
         const QPoint stored = form->pos();
         form->show();
@@ -140,10 +140,10 @@ private slots:
 
     void marksColoursAndDriveComeFromTheFile()
     {
-        writeFile(path("Perchlet.ini"),
-                  "[form]\ntoplevel=2\nTaskBar=0\n[Font]\nWhite=1\nBold=1\n"
-                  "Color=ff00ff00\n[Effect]\nShadow=0\n[Color]\nShadow=80FF0000\n"
-                  "[Drive]\nletter=/home\n");
+        writeBytes(path("Perchlet.ini"),
+                   "[form]\ntoplevel=2\nTaskBar=0\n[Font]\nWhite=1\nBold=1\n"
+                   "Color=ff00ff00\n[Effect]\nShadow=0\n[Color]\nShadow=80FF0000\n"
+                   "[Drive]\nletter=/home\n");
         auto form = makeForm();
         QVERIFY(form->TopStay->isChecked());
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(form->DriveStr, std::string("/home"));
 
         form->SaveClick();
-        const QByteArray saved = readFile(path("Perchlet.ini"));
+        const QByteArray saved = readBytes(path("Perchlet.ini"));
         QVERIFY(saved.contains("Color=FF00FF00"));
         QVERIFY(saved.contains("Shadow=80FF0000"));
         QVERIFY(saved.contains("toplevel=1"));
@@ -173,7 +173,7 @@ private slots:
         form->show();
         form->SaveClick();
         QStringList lines =
-            QString::fromUtf8(readFile(path("Perchlet.ini"))).split('\n', Qt::SkipEmptyParts);
+            QString::fromUtf8(readBytes(path("Perchlet.ini"))).split('\n', Qt::SkipEmptyParts);
         QStringList names;
         for (const QString &line : lines)
             names << line.section('=', 0, 0);
@@ -197,7 +197,7 @@ private slots:
         form->move(-50, 40);
         form->SaveClick();
         QCOMPARE(form->pos(), QPoint(0, 40));
-        const QByteArray saved = readFile(path("Perchlet.ini"));
+        const QByteArray saved = readBytes(path("Perchlet.ini"));
         QVERIFY(saved.contains("\nTop=40\n"));
         QVERIFY(saved.contains("\nLeft=0\n"));
     }
@@ -205,19 +205,19 @@ private slots:
     void badColourStopsCreationAndLeavesTheFile()
     {
         const QByteArray content = "[Font]\r\nColor=\r\n[Form]\r\nTop=77\r\n";
-        writeFile(path("Perchlet.ini"), content);
+        writeBytes(path("Perchlet.ini"), content);
         try {
             auto form = makeForm();
             QFAIL("creation went on past a bad colour");
         } catch (const ConversionError &error) {
             QCOMPARE(QString::fromUtf8(error.what()), QString("'$' は整数ではありません"));
         }
-        QCOMPARE(readFile(path("Perchlet.ini")), content);
+        QCOMPARE(readBytes(path("Perchlet.ini")), content);
     }
 
     void badShadowColourStopsCreation()
     {
-        writeFile(path("Perchlet.ini"), "[Color]\nShadow=XYZ\n");
+        writeBytes(path("Perchlet.ini"), "[Color]\nShadow=XYZ\n");
         QVERIFY_THROWS_EXCEPTION(ConversionError, makeForm());
     }
 
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(form->close());
         QVERIFY(!form->isVisible());
         QVERIFY(!form->Day2); // released once the close went ahead
-        const QByteArray saved = readFile(path("Perchlet.ini"));
+        const QByteArray saved = readBytes(path("Perchlet.ini"));
         QVERIFY(saved.contains("\nTop=200\n"));
         QVERIFY(saved.contains("\nLeft=300\n"));
     }
@@ -269,7 +269,7 @@ private slots:
 
     void noTickWhenTheStoredIntervalIsZero()
     {
-        writeFile(path("Perchlet.ini"), "[Timer]\nInterval=0\n");
+        writeBytes(path("Perchlet.ini"), "[Timer]\nInterval=0\n");
         auto form = makeForm();
         QVERIFY(!form->Timer1->isActive());
         QTest::qWait(50);
@@ -282,8 +282,8 @@ private slots:
         // event list in UTF-8 with byte-order mark.
         QFile::copy(QString(PERCHLET_SOURCE_DIR "/tests/specialdays/fixtures/syukujitsu-sjis.csv"),
                     path("PerchletDay1.csv"));
-        writeFile(path("PerchletDay2.csv"), "\xEF\xBB\xBF"
-                                            "2021/1/15,ほかの日\r\n2021/1/1,初詣\r\n");
+        writeBytes(path("PerchletDay2.csv"), "\xEF\xBB\xBF"
+                                             "2021/1/15,ほかの日\r\n2021/1/1,初詣\r\n");
         auto form = makeForm();
         QCOMPARE(QString::fromStdString(form->face().content.Label6.text), QString("元日-初詣"));
         QCOMPARE(form->Day2->lines.size(), std::size_t(2));
@@ -303,12 +303,12 @@ private slots:
     {
         QFETCH(QByteArray, stored);
         QFETCH(QSize, expected);
-        writeFile(path("Perchlet.ini"), "[Form]\nTop=50\nLeft=70\n" + stored);
+        writeBytes(path("Perchlet.ini"), "[Form]\nTop=50\nLeft=70\n" + stored);
         auto form = makeForm();
         form->show();
         QCOMPARE(form->size(), expected);
         form->SaveClick();
-        const QByteArray saved = readFile(path("Perchlet.ini"));
+        const QByteArray saved = readBytes(path("Perchlet.ini"));
         QVERIFY(saved.contains("\nWidth=" + QByteArray::number(expected.width()) + "\n"));
         QVERIFY(saved.contains("\nHeight=" + QByteArray::number(expected.height()) + "\n"));
     }
@@ -319,14 +319,14 @@ private slots:
     void theSpecialDayLineFollowsTheDateAcrossMidnight()
     {
         platform_.setLocalTime({2021, 1, 10, 23, 59, 59, 0, 0});
-        writeFile(path("PerchletDay1.csv"), "2021/1/1,元日\r\n");
-        writeFile(path("PerchletDay2.csv"), "2021/1/10,前日の予定\r\n");
+        writeBytes(path("PerchletDay1.csv"), "2021/1/1,元日\r\n");
+        writeBytes(path("PerchletDay2.csv"), "2021/1/10,前日の予定\r\n");
         auto form = makeForm();
         const FaceContent &face = form->face().content;
         QCOMPARE(QString::fromStdString(face.Label6.text), QString("前日の予定"));
 
-        writeFile(path("PerchletDay1.csv"), "2021/1/1,元日\r\n2021/1/11,成人の日\r\n");
-        writeFile(path("PerchletDay2.csv"), "2021/1/11,ファイルの予定\r\n");
+        writeBytes(path("PerchletDay1.csv"), "2021/1/1,元日\r\n2021/1/11,成人の日\r\n");
+        writeBytes(path("PerchletDay2.csv"), "2021/1/11,ファイルの予定\r\n");
         form->Day2->lines.insert(form->Day2->lines.begin(), "2021/1/11,新年会");
 
         // The same day: the line stays as it was filled.
@@ -351,7 +351,7 @@ private slots:
     void theSpecialDayLineIsFilledByTheTimersOwnTick()
     {
         platform_.setLocalTime({2021, 1, 10, 23, 59, 59, 0, 0});
-        writeFile(path("PerchletDay1.csv"), "2021/1/11,成人の日\r\n");
+        writeBytes(path("PerchletDay1.csv"), "2021/1/11,成人の日\r\n");
         auto form = makeForm();
         QCOMPARE(QString::fromStdString(form->face().content.Label6.text), QString());
         platform_.setLocalTime({2021, 1, 11, 0, 0, 0, 0, 1});

@@ -1,0 +1,72 @@
+#pragma once
+
+// Numbered settings for the tests that kill a process while it saves: every
+// field but the flags tells the number of its save; the flags tell its parity.
+// A file read back then shows which save each key came from.
+
+#include "Settings.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace perchlet::testing {
+
+inline SettingsValues settingsOf(int number)
+{
+    const bool odd = number % 2 != 0;
+    const auto tag = static_cast<std::uint32_t>(number);
+    SettingsValues values;
+    values.top = number;
+    values.left = -number;
+    values.height = number + 1;
+    values.width = number + 2;
+    values.topLevel = odd;
+    values.opacity = static_cast<float>(number) * 0.25f;
+    values.taskBar = !odd;
+    values.white = odd;
+    values.bold = !odd;
+    values.fontColor = 0xFF000000u | tag;
+    values.shadow = odd;
+    values.shadowColor = FormatColor(0x10000000u | tag);
+    values.backColor1 = 0x20000000u | tag;
+    values.backColor2 = 0x30000000u | tag;
+    values.gradient = !odd;
+    values.direction = number + 3;
+    values.gazou = odd;
+    values.gazouFile = "/画像/背景" + std::to_string(number) + ".png";
+    values.interval = 1000 + number;
+    values.driveStr = "/mnt/" + std::to_string(number);
+    return values;
+}
+
+inline bool sameField(const SettingsKey &row, const SettingsValues &a, const SettingsValues &b)
+{
+    return std::visit([&](auto field) { return a.*field == b.*field; }, row.field);
+}
+
+// A save writes the keys in table order, so, read in that order, each key
+// comes from a save no newer than the key before it. Walks the keys so: for
+// each, the newest save from oldest[index] up to the previous key's (newest
+// for the first key) whose value it holds. The number is -1 from the first key
+// that holds none of them on.
+inline std::vector<int> saveOfEachKey(const SettingsValues &loaded, int newest,
+                                      const std::vector<int> &oldest)
+{
+    std::vector<int> numbers;
+    int upper = newest;
+    for (std::size_t index = 0; index < SettingsKeys().size(); ++index) {
+        const SettingsKey &row = SettingsKeys()[index];
+        int number = upper;
+        while (number >= oldest[index] && !sameField(row, loaded, settingsOf(number)))
+            --number;
+        if (upper < 0 || number < oldest[index])
+            number = -1;
+        numbers.push_back(number);
+        upper = number;
+    }
+    return numbers;
+}
+
+} // namespace perchlet::testing
