@@ -23,11 +23,14 @@ packages=(
     dpkg-dev file
 )
 # Only for the Windows cross build (scripts/windows/): the MinGW-w64 compiler,
-# Ninja, Wine to run the tests, and the GoogleTest sources to build for Windows.
+# Ninja, Wine to run the tests, and the GoogleTest sources to build for Windows;
+# rsvg-convert for the program's icon, a window manager and window tools for
+# the test of perchlet.exe under Wine, NSIS for the installer.
 windows_packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build
     wine wine64 fonts-wine
     googletest xz-utils
+    librsvg2-bin openbox wmctrl nsis zip
 )
 if [[ "${1:-}" == "--windows" ]]; then
     shift

@@ -30,27 +30,5 @@ if x86_64-w64-mingw32-objdump -p "$exe" | grep -iE 'DLL Name: *(libstdc\+\+|libg
     exit 1
 fi
 
-export WINEDEBUG=-all
-# No Mono or Gecko download prompts: the tests need neither.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/perchlet/wine64}
-wine=$(command -v wine64 || command -v wine || true)
-[[ -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64
-if [[ -z $wine ]]; then
-    echo "Wine is not installed (scripts/install-deps.sh --windows)." >&2
-    exit 1
-fi
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    mkdir -p "$WINEPREFIX"
-    echo "Making the Wine prefix $WINEPREFIX"
-    "$wine" wineboot --init >/dev/null 2>&1
-    wineserver -w || true
-fi
-# A CD-ROM drive R:, so that the drive list has a drive to leave out.
-if [[ ! -e $WINEPREFIX/dosdevices/r: ]]; then
-    mkdir -p "$WINEPREFIX/perchlet-cdrom"
-    ln -s ../perchlet-cdrom "$WINEPREFIX/dosdevices/r:"
-    "$wine" reg add 'HKLM\Software\Wine\Drives' /v 'r:' /t REG_SZ /d cdrom /f >/dev/null 2>&1
-    wineserver -w || true
-fi
+source "$root/scripts/windows/wine-env.sh"
 "$wine" "$exe" "$@"

@@ -93,8 +93,14 @@ QStringList FaceFontFamilies()
     // digits of one width, so the ticking seconds do not shift the clock line.
     // The first installed family wins; the user interface font stands in
     // where none is.
+#ifdef Q_OS_WIN
+    // The Japanese faces Windows ships, newest first.
+    return {"Meiryo",     "Yu Gothic",        "MS UI Gothic",
+            "IPAPGothic", "Noto Sans CJK JP", QApplication::font().family()};
+#else
     return {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "VL PGothic",
             QApplication::font().family()};
+#endif
 }
 
 QRectF PlateRect(QSize windowSize)

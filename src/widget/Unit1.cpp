@@ -20,6 +20,10 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStandardPaths>
+#ifdef Q_OS_WIN
+#include "UserFolders.h"
+#include <QTemporaryFile>
+#endif
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -634,13 +638,36 @@ void TForm1::pointerReleased()
     pointerState_ = PointerState::Idle;
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Whether files can be made in the folder. A folder's attributes on Windows
+// say nothing about its access rights (Program Files reads as writable by
+// them), so a file is made there and removed again.
+bool FolderIsWritable(const QString &folder)
+{
+    QTemporaryFile probe(folder + "/.perchlet-XXXXXX");
+    return probe.open();
+}
+
+} // namespace
+#endif
+
 std::string DefaultHomePath()
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
+#ifdef Q_OS_WIN
+    if (!executableFolder.isEmpty() && FolderIsWritable(executableFolder))
+        return QDir(executableFolder).absolutePath().toStdString() + "/";
+    // %APPDATA%\Perchlet, which roams with the user's profile.
+    const QString configFolder =
+        QDir::fromNativeSeparators(QString::fromStdString(configHome())) + "/Perchlet";
+#else
     if (!executableFolder.isEmpty() && QFileInfo(executableFolder).isWritable())
         return QDir(executableFolder).absolutePath().toStdString() + "/";
     const QString configFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Perchlet";
+#endif
     QDir().mkpath(configFolder);
     return configFolder.toStdString() + "/";
 }

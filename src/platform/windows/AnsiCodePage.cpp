@@ -63,3 +63,21 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8)
 }
 
 } // namespace perchlet
+
+namespace perchlet {
+
+// Windows reads a text file without byte-order mark in the ANSI code page,
+// whether or not its bytes happen to be well-formed UTF-8.
+bool readsUnmarkedUtf8AsUtf8()
+{
+    return false;
+}
+
+// A new list is written as Windows programs expect it: in the ANSI code page
+// without byte-order mark.
+bool writesNewFilesInAnsi()
+{
+    return true;
+}
+
+} // namespace perchlet

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The Windows half of continuous integration: builds perchlet.exe and every
+# Windows test (scripts/windows/build.sh), then runs them under Wine through
+# CTest, the real perchlet.exe on a private Xvfb among them.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${PERCHLET_WINDOWS_BUILD:-$root/build-windows}
+"$root/scripts/windows/build.sh"
+source "$root/scripts/windows/wine-env.sh"
+cd "$build"
+ctest -j2 --output-on-failure
