@@ -209,26 +209,26 @@ void TForm1::LoadSettings()
     SettingsValues values;
     perchlet::LoadSettings(file, values);
 
-    move(values.left, values.top);
-    resize(std::max(MinimumWindowSize, values.width), std::max(MinimumWindowSize, values.height));
-    TopStay->setChecked(values.topLevel);
-    setPlateOpacity(values.opacity);
-    isShowTask = values.taskBar;
-    WhiteChar->setChecked(values.white);
-    Bold->setChecked(values.bold);
-    FontColor = values.fontColor;
-    Shadow->setChecked(values.shadow);
-    clShadow = values.shadowColor;
-    BC0 = values.backColor1;
-    BC1 = values.backColor2;
+    move(values.Left, values.Top);
+    resize(std::max(MinimumWindowSize, values.Width), std::max(MinimumWindowSize, values.Height));
+    TopStay->setChecked(values.TopStay);
+    setPlateOpacity(values.Opacity);
+    isShowTask = values.isShowTask;
+    WhiteChar->setChecked(values.WhiteChar);
+    Bold->setChecked(values.Bold);
+    FontColor = values.FontColor;
+    Shadow->setChecked(values.Shadow);
+    clShadow = values.clShadow;
+    BC0 = values.BC0;
+    BC1 = values.BC1;
     face_.Rectangle1.fill.gradientStart = BC0;
     face_.Rectangle1.fill.gradientStop = BC1;
-    isGradient = values.gradient;
-    Direction = values.direction;
-    isGazou = values.gazou;
-    GazouFile = values.gazouFile;
-    setTimerInterval(values.interval);
-    DriveStr = values.driveStr;
+    isGradient = values.isGradient;
+    Direction = values.Direction;
+    isGazou = values.isGazou;
+    GazouFile = values.GazouFile;
+    setTimerInterval(values.Interval);
+    DriveStr = values.DriveStr;
 }
 
 void TForm1::SaveSettings()
@@ -240,26 +240,26 @@ void TForm1::SaveSettings()
         move(0, y());
 
     SettingsValues values;
-    values.top = y();
-    values.left = x();
-    values.height = height();
-    values.width = width();
-    values.topLevel = TopStay->isChecked();
-    values.opacity = static_cast<float>(face_.Rectangle1.opacity);
-    values.taskBar = isShowTask;
-    values.white = WhiteChar->isChecked();
-    values.bold = Bold->isChecked();
-    values.fontColor = FontColor;
-    values.shadow = Shadow->isChecked();
-    values.shadowColor = FormatColor(face_.content.ShadowEffect1.color);
-    values.backColor1 = BC0;
-    values.backColor2 = BC1;
-    values.gradient = isGradient;
-    values.direction = Direction;
-    values.gazou = isGazou;
-    values.gazouFile = GazouFile;
-    values.interval = timerInterval_;
-    values.driveStr = DriveStr;
+    values.Top = y();
+    values.Left = x();
+    values.Height = height();
+    values.Width = width();
+    values.TopStay = TopStay->isChecked();
+    values.Opacity = static_cast<float>(face_.Rectangle1.opacity);
+    values.isShowTask = isShowTask;
+    values.WhiteChar = WhiteChar->isChecked();
+    values.Bold = Bold->isChecked();
+    values.FontColor = FontColor;
+    values.Shadow = Shadow->isChecked();
+    values.clShadow = FormatColor(face_.content.ShadowEffect1.color);
+    values.BC0 = BC0;
+    values.BC1 = BC1;
+    values.isGradient = isGradient;
+    values.Direction = Direction;
+    values.isGazou = isGazou;
+    values.GazouFile = GazouFile;
+    values.Interval = timerInterval_;
+    values.DriveStr = DriveStr;
     perchlet::SaveSettings(file, values);
 }
 

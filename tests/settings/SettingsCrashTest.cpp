@@ -24,26 +24,26 @@ SettingsValues generation(int number)
     const bool odd = number % 2 != 0;
     const auto tag = static_cast<std::uint32_t>(number);
     SettingsValues values;
-    values.top = number;
-    values.left = number + 1;
-    values.height = number + 2;
-    values.width = number + 3;
-    values.topLevel = odd;
-    values.opacity = static_cast<float>(number) * 0.25f;
-    values.taskBar = !odd;
-    values.white = odd;
-    values.bold = !odd;
-    values.fontColor = 0xFF000000u | tag;
-    values.shadow = odd;
-    values.shadowColor = FormatColor(0x11000000u | tag);
-    values.backColor1 = 0x22000000u | tag;
-    values.backColor2 = 0x33000000u | tag;
-    values.gradient = !odd;
-    values.direction = number + 4;
-    values.gazou = odd;
-    values.gazouFile = "/画像/" + std::to_string(number) + ".png";
-    values.interval = 1000 + number;
-    values.driveStr = "/mnt/" + std::to_string(number);
+    values.Top = number;
+    values.Left = number + 1;
+    values.Height = number + 2;
+    values.Width = number + 3;
+    values.TopStay = odd;
+    values.Opacity = static_cast<float>(number) * 0.25f;
+    values.isShowTask = !odd;
+    values.WhiteChar = odd;
+    values.Bold = !odd;
+    values.FontColor = 0xFF000000u | tag;
+    values.Shadow = odd;
+    values.clShadow = FormatColor(0x11000000u | tag);
+    values.BC0 = 0x22000000u | tag;
+    values.BC1 = 0x33000000u | tag;
+    values.isGradient = !odd;
+    values.Direction = number + 4;
+    values.isGazou = odd;
+    values.GazouFile = "/画像/" + std::to_string(number) + ".png";
+    values.Interval = 1000 + number;
+    values.DriveStr = "/mnt/" + std::to_string(number);
     return values;
 }
 
@@ -69,7 +69,7 @@ std::pair<int, int> checkFile(const std::string &path)
     SettingsValues loaded;
     LoadSettings(file, loaded);
 
-    const int newest = loaded.top;
+    const int newest = loaded.Top;
     int previous = newest;
     for (const SettingsKey &row : SettingsKeys()) {
         int candidate = previous;
