@@ -8,9 +8,11 @@
 
 #include "ColorPicker.h"
 #include "HolidayDownload.h"
+#include "Settings.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <string>
 
 class QCalendarWidget;
@@ -117,6 +119,9 @@ protected:
 private:
     void buildControls();
     void saveEventList();
+    // Changes the widget's settings at once, as a control that acts
+    // while the dialog is open does.
+    void changeWidget(const std::function<void(SettingsValues &)> &change);
 
     TForm1 &widget_;
     QPointer<TForm1> widgetAlive_;

@@ -9,6 +9,7 @@
 #include "FileBytes.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WidgetParts.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ public:
             if (shown->isVisible())
                 shown->close();
         });
-        widget->SetMenu->trigger();
+        part(*widget, "SetMenu")->trigger();
         return ran;
     }
 
