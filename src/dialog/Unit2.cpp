@@ -230,17 +230,9 @@ TForm2::TForm2(TForm1 &widget, QWidget *parent)
     setStyleSheet(DialogStyleSheet);
     setFixedSize(ClientWidth, ClientHeight);
     buildControls();
-
-    // The menu item's handler: a failure (say, a picture that cannot be
-    // read when the background is applied) is reported right here.
-    widget_.openSettingsDialog = [this] { reportErrors([this] { SetMenuClick(); }); };
 }
 
-TForm2::~TForm2()
-{
-    if (widgetAlive_)
-        widgetAlive_->openSettingsDialog = nullptr;
-}
+TForm2::~TForm2() = default;
 
 void TForm2::buildControls()
 {

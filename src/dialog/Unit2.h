@@ -34,8 +34,7 @@ class TForm2 : public QDialog
     Q_OBJECT
 
 public:
-    // Created hidden; installs itself as the widget's settings dialog. The
-    // widget must outlive the dialog's use.
+    // Created hidden. The widget must outlive the dialog's use.
     explicit TForm2(TForm1 &widget, QWidget *parent = nullptr);
     ~TForm2() override;
 

@@ -436,8 +436,7 @@ void TForm1::setShadowOption(bool on)
 
 void TForm1::SetMenuClick()
 {
-    if (openSettingsDialog)
-        openSettingsDialog();
+    emit settingsDialogRequested();
 }
 
 void TForm1::ReSizeClick()

@@ -13,7 +13,6 @@
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +26,8 @@ inline constexpr int MinimumWindowSize = 60;
 
 class TForm1 : public QWidget
 {
+    Q_OBJECT
+
 public:
     // homePath is the folder of the program's files, ending in a separator;
     // empty means the default one (see DefaultHomePath). Creation runs
@@ -104,8 +105,9 @@ public:
     void SaveClick();
     void ExitClick();
 
-    // Opens the settings dialog; set by the application once the dialog exists.
-    std::function<void()> openSettingsDialog;
+signals:
+    // The menu item "設定" asks for the settings dialog.
+    void settingsDialogRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -683,8 +684,11 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         fixture.dialog.reset();
-        QVERIFY(!fixture.widget->openSettingsDialog);
+        QSignalSpy requests(fixture.widget.get(), &TForm1::settingsDialogRequested);
         part(*fixture.widget, "SetMenu")->trigger();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(fixture.widget->findChildren<TForm2 *>().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 
