@@ -5,11 +5,14 @@
 #include "FakePlatform.h"
 #include "Settings.h"
 #include "Unit1.h"
+#include "Unprivileged.h"
+#include "UserFolders.h"
 #include "WidgetTestSupport.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace perchlet;
@@ -346,6 +350,35 @@ private slots:
         }
         QVERIFY(form->settings() == before);
         QVERIFY(!form->face().content.Text1.bold);
+    }
+
+    // A program whose own folder cannot be written (an installed one) keeps
+    // its files in a folder of its own below the user's configuration folder,
+    // made when missing.
+    void homeFallsBackToTheUsersConfigurationFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the check as a user who cannot write the program's folder");
+        QTemporaryDir scratch;
+        QVERIFY(QFile::setPermissions(scratch.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther));
+        const std::string config = scratch.path().toStdString() + "/config";
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+        const std::string complaint = runAsUnprivileged([&config]() -> std::string {
+            if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+                return "the program's folder is writable";
+            const std::string home = DefaultHomePath();
+            if (home != config + "/Perchlet/" || home != configHome() + "/Perchlet/")
+                return "home is " + home;
+            if (!QFileInfo(QString::fromStdString(home)).isDir())
+                return "home was not made";
+            return {};
+        });
+        qputenv("XDG_CONFIG_HOME", previous);
+        QVERIFY2(complaint.empty(), complaint.c_str());
     }
 
     void failedSaveWhileClosingKeepsTheWidgetOpenAndTicking()
