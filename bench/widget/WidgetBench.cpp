@@ -35,7 +35,7 @@ BENCHMARK(BM_ShowClock);
 void BM_Timer1Timer(benchmark::State &state)
 {
     TForm1 form(platform(), "/tmp/");
-    form.Timer1->stop();
+    form.findChild<QTimer *>("Timer1")->stop();
     for (auto _ : state)
         form.Timer1Timer();
 }
@@ -45,7 +45,7 @@ BENCHMARK(BM_Timer1Timer);
 void BM_TickReadouts(benchmark::State &state)
 {
     TForm1 form(platform(), "/tmp/");
-    form.Timer1->stop();
+    form.findChild<QTimer *>("Timer1")->stop();
     for (auto _ : state) {
         form.ShowClock();
         form.ShowCpu();
@@ -59,7 +59,7 @@ BENCHMARK(BM_TickReadouts);
 void BM_FullRepaint(benchmark::State &state)
 {
     TForm1 form(platform(), "/tmp/");
-    form.Timer1->stop();
+    form.findChild<QTimer *>("Timer1")->stop();
     QImage target(design::WindowWidth, design::WindowHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         form.facePainter().invalidate();
@@ -73,7 +73,7 @@ BENCHMARK(BM_FullRepaint);
 void BM_TickRepaint(benchmark::State &state)
 {
     TForm1 form(platform(), "/tmp/");
-    form.Timer1->stop();
+    form.findChild<QTimer *>("Timer1")->stop();
     QImage target(design::WindowWidth, design::WindowHeight, QImage::Format_ARGB32_Premultiplied);
     int second = 0;
     for (auto _ : state) {

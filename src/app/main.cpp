@@ -24,15 +24,17 @@ int main(int argc, char **argv)
         auto widget = std::make_shared<perchlet::TForm1>(platform);
         // The settings dialog belongs to the widget. It is made when first
         // opened, which keeps the start quick and the memory small for the
-        // many runs that never open it; it then installs itself as the
-        // widget's dialog and this hook is gone.
-        widget->openSettingsDialog = [owner = widget.get()] {
-            perchlet::reportErrors([owner] {
-                perchlet::TForm1 *widgetWindow = owner;
-                auto *dialog = new perchlet::TForm2(*widgetWindow, widgetWindow);
-                dialog->SetMenuClick();
-            });
-        };
+        // many runs that never open it, and serves every later opening. A
+        // failure (say, a picture that cannot be read when the background is
+        // applied) is reported right here.
+        QObject::connect(widget.get(), &perchlet::TForm1::settingsDialogRequested, widget.get(),
+                         [owner = widget.get(), dialog = QPointer<perchlet::TForm2>()]() mutable {
+                             perchlet::reportErrors([&] {
+                                 if (!dialog)
+                                     dialog = new perchlet::TForm2(*owner, owner);
+                                 dialog->SetMenuClick();
+                             });
+                         });
         widget->show();
         return widget;
     });

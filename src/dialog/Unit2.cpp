@@ -230,17 +230,9 @@ TForm2::TForm2(TForm1 &widget, QWidget *parent)
     setStyleSheet(DialogStyleSheet);
     setFixedSize(ClientWidth, ClientHeight);
     buildControls();
-
-    // The menu item's handler: a failure (say, a picture that cannot be
-    // read when the background is applied) is reported right here.
-    widget_.openSettingsDialog = [this] { reportErrors([this] { SetMenuClick(); }); };
 }
 
-TForm2::~TForm2()
-{
-    if (widgetAlive_)
-        widgetAlive_->openSettingsDialog = nullptr;
-}
+TForm2::~TForm2() = default;
 
 void TForm2::buildControls()
 {
@@ -333,20 +325,20 @@ void TForm2::buildControls()
 
 void TForm2::SetMenuClick()
 {
-    TForm1 &widget = widget_;
+    const SettingsValues shown = widget_.settings();
 
     // The widget's state into the controls.
-    ComboColorBox1->setColor(widget.BC0);
-    ComboColorBox2->setColor(widget.BC1);
-    FontColorBox1->setColor(widget.FontColor);
-    GraCheck->setChecked(widget.isGradient);
+    ComboColorBox1->setColor(shown.BC0);
+    ComboColorBox2->setColor(shown.BC1);
+    FontColorBox1->setColor(shown.FontColor);
+    GraCheck->setChecked(shown.isGradient);
     // A direction no item stands for selects none.
     DirectionBox1->setCurrentIndex(
-        widget.Direction >= 0 && widget.Direction < DirectionBox1->count() ? widget.Direction : -1);
-    SpinBox1->setValue(IntervalSeconds(widget.timerInterval()));
-    GazouCheck->setChecked(widget.isGazou);
-    OpSpin->setValue(widget.plateOpacity());
-    ShowTaskCheck->setChecked(widget.isShowTask);
+        shown.Direction >= 0 && shown.Direction < DirectionBox1->count() ? shown.Direction : -1);
+    SpinBox1->setValue(IntervalSeconds(shown.Interval));
+    GazouCheck->setChecked(shown.isGazou);
+    OpSpin->setValue(shown.Opacity);
+    ShowTaskCheck->setChecked(shown.isShowTask);
     // The autostart entry's presence is the setting; showing it changes nothing.
     {
         const QSignalBlocker quiet(AutoStartCheck);
@@ -354,13 +346,13 @@ void TForm2::SetMenuClick()
     }
     // These three act on the widget when they change; they take the state the
     // widget already has, so nothing changes.
-    TopCheck->setChecked(widget.TopStay->isChecked());
-    BoldCheck->setChecked(widget.Bold->isChecked());
-    ShadowCheck->setChecked(widget.Shadow->isChecked());
+    TopCheck->setChecked(shown.TopStay);
+    BoldCheck->setChecked(shown.Bold);
+    ShadowCheck->setChecked(shown.Shadow);
     GetDrive();
     // Mount paths are case-sensitive, so the watched drive itself wins; a
     // drive letter stored in the other case is found as the fallback.
-    const QString drive = QString::fromStdString(widget.DriveStr);
+    const QString drive = QString::fromStdString(shown.DriveStr);
     int driveItem = ComboDriveBox->findText(drive, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (driveItem < 0)
         driveItem = ComboDriveBox->findText(drive, Qt::MatchFixedString);
@@ -368,23 +360,29 @@ void TForm2::SetMenuClick()
 
     exec();
 
-    // However the dialog was closed, the controls go back into the widget.
+    // However the dialog was closed, the controls go back into the widget:
+    // taken from the widget as it is now, since the immediate check boxes and
+    // the picture button have changed it meanwhile.
     if (!widgetAlive_)
         return;
-    widget.FontColor = FontColorBox1->color();
-    widget.isGradient = GraCheck->isChecked();
-    widget.BC0 = ComboColorBox1->color();
-    widget.BC1 = ComboColorBox2->color();
+    SettingsValues taken = widget_.settings();
+    taken.FontColor = FontColorBox1->color();
+    taken.isGradient = GraCheck->isChecked();
+    taken.BC0 = ComboColorBox1->color();
+    taken.BC1 = ComboColorBox2->color();
     if (DirectionBox1->currentIndex() >= 0)
-        widget.Direction = DirectionBox1->currentIndex();
-    widget.setTimerInterval(SpinBox1->value() * 1000);
-    widget.isGazou = GazouCheck->isChecked();
-    widget.setPlateOpacity(static_cast<float>(OpSpin->value()));
-    widget.isShowTask = ShowTaskCheck->isChecked();
-    if (!widget.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
-        widget.DriveStr = ComboDriveBox->currentText().toStdString();
-    widget.ApplyFontColor();
-    widget.ApplyBackground();
+        taken.Direction = DirectionBox1->currentIndex();
+    taken.Interval = SpinBox1->value() * 1000;
+    taken.isGazou = GazouCheck->isChecked();
+    taken.Opacity = static_cast<float>(OpSpin->value());
+    taken.isShowTask = ShowTaskCheck->isChecked();
+    if (!taken.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
+        taken.DriveStr = ComboDriveBox->currentText().toStdString();
+    widget_.applySettings(taken);
+    // The background last: a picture that cannot be read fails only after
+    // everything else has reached the widget.
+    widget_.ApplyFontColor();
+    widget_.ApplyBackground();
 }
 
 void TForm2::GetDrive()
@@ -399,23 +397,17 @@ void TForm2::GetDrive()
 
 void TForm2::BoldCheckChange()
 {
-    widget_.Bold->setChecked(BoldCheck->isChecked());
-    if (BoldCheck->isChecked())
-        widget_.SetBold();
-    else
-        widget_.SetNormal();
+    changeWidget([this](SettingsValues &values) { values.Bold = BoldCheck->isChecked(); });
 }
 
 void TForm2::ShadowCheckChange()
 {
-    widget_.Shadow->setChecked(ShadowCheck->isChecked());
-    widget_.setShadowEnabled(ShadowCheck->isChecked());
+    changeWidget([this](SettingsValues &values) { values.Shadow = ShadowCheck->isChecked(); });
 }
 
 void TForm2::TopCheckChange()
 {
-    widget_.TopStay->setChecked(TopCheck->isChecked());
-    widget_.setStayOnTop(TopCheck->isChecked());
+    changeWidget([this](SettingsValues &values) { values.TopStay = TopCheck->isChecked(); });
 }
 
 void TForm2::AutoStartCheckChange()
@@ -440,8 +432,17 @@ void TForm2::SelectFileBtnClick()
     if (OpenDialog1.exec() != QDialog::Accepted)
         return;
     const QStringList files = OpenDialog1.selectedFiles();
-    if (!files.isEmpty())
-        widget_.GazouFile = QFileInfo(files.first()).absoluteFilePath().toStdString();
+    if (files.isEmpty())
+        return;
+    const std::string path = QFileInfo(files.first()).absoluteFilePath().toStdString();
+    changeWidget([&path](SettingsValues &values) { values.GazouFile = path; });
+}
+
+void TForm2::changeWidget(const std::function<void(SettingsValues &)> &change)
+{
+    SettingsValues values = widget_.settings();
+    change(values);
+    widget_.applySettings(values);
 }
 
 void TForm2::ExitBtnClick()
@@ -487,9 +488,10 @@ void TForm2::Calendar1DateSelected()
 int TForm2::FindEvent(const std::string &key)
 {
     Edit1->clear();
-    if (!widget_.Day2)
+    const DayList *events = widget_.Day2();
+    if (!events)
         return -1;
-    const std::vector<std::string> &lines = widget_.Day2->lines;
+    const std::vector<std::string> &lines = events->lines;
     const int found = FindLine(lines, key);
     if (found >= 0)
         Edit1->setText(QString::fromStdString(LineText(lines[found])));
@@ -498,9 +500,10 @@ int TForm2::FindEvent(const std::string &key)
 
 void TForm2::AddBtnClick()
 {
-    if (!widget_.Day2)
+    DayList *events = widget_.Day2();
+    if (!events)
         return;
-    std::vector<std::string> &lines = widget_.Day2->lines;
+    std::vector<std::string> &lines = events->lines;
     std::string line = Label5->text().toStdString() + "," + singleLine(Edit1->text());
     if (index < 0 || index >= static_cast<int>(lines.size()))
         lines.insert(lines.begin(), std::move(line));
@@ -515,9 +518,12 @@ void TForm2::ResetBtnClick()
                              QMessageBox::Ok | QMessageBox::Cancel, this);
     confirmation.setObjectName("ResetConfirmation");
     confirmation.setDefaultButton(QMessageBox::Cancel);
-    if (confirmation.exec() != QMessageBox::Ok || !widget_.Day2)
+    if (confirmation.exec() != QMessageBox::Ok)
         return;
-    widget_.Day2->lines.clear();
+    DayList *events = widget_.Day2();
+    if (!events)
+        return;
+    events->lines.clear();
     index = -1;
     saveEventList();
 }
@@ -526,7 +532,7 @@ void TForm2::ResetBtnClick()
 // in Day2 and goes to the file with the next successful save.
 void TForm2::saveEventList()
 {
-    writeListFile(widget_.HomePath + EventListFileName, *widget_.Day2);
+    writeListFile(widget_.HomePath() + EventListFileName, *widget_.Day2());
 }
 
 void TForm2::GetHBtnClick()
@@ -548,7 +554,7 @@ void TForm2::GetHoliday()
         busy.setWindowModality(Qt::WindowModal);
         busy.show();
         succeeded =
-            DownloadHolidayList(widget_.HomePath + HolidayListFileName, holidayDownloadOptions);
+            DownloadHolidayList(widget_.HomePath() + HolidayListFileName, holidayDownloadOptions);
     }
     QMessageBox result(QMessageBox::Information, QStringLiteral("Perchlet"),
                        succeeded ? "Getしました" : "失敗しました", QMessageBox::Ok, this);

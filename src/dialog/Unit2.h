@@ -8,9 +8,11 @@
 
 #include "ColorPicker.h"
 #include "HolidayDownload.h"
+#include "Settings.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <string>
 
 class QCalendarWidget;
@@ -32,8 +34,7 @@ class TForm2 : public QDialog
     Q_OBJECT
 
 public:
-    // Created hidden; installs itself as the widget's settings dialog. The
-    // widget must outlive the dialog's use.
+    // Created hidden. The widget must outlive the dialog's use.
     explicit TForm2(TForm1 &widget, QWidget *parent = nullptr);
     ~TForm2() override;
 
@@ -117,6 +118,9 @@ protected:
 private:
     void buildControls();
     void saveEventList();
+    // Changes the widget's settings at once, as a control that acts
+    // while the dialog is open does.
+    void changeWidget(const std::function<void(SettingsValues &)> &change);
 
     TForm1 &widget_;
     QPointer<TForm1> widgetAlive_;

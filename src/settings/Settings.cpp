@@ -16,26 +16,26 @@ using V = SettingsValues;
 // The keys with their defaults; the drive's default is the platform's and is
 // filled in by keyTable().
 constexpr std::array<SettingsKey, 20> keyRows{{
-    {"Form", "Top", Integer, "10", &V::top},
-    {"Form", "Left", Integer, "230", &V::left},
-    {"Form", "Height", Integer, "240", &V::height},
-    {"Form", "Width", Integer, "200", &V::width},
-    {"Form", "TopLevel", Flag, "0", &V::topLevel},
-    {"Form", "Opacity", Decimal, "0.5", &V::opacity},
-    {"Form", "TaskBar", Flag, "1", &V::taskBar},
-    {"Font", "White", Flag, "0", &V::white},
-    {"Font", "Bold", Flag, "0", &V::bold},
-    {"Font", "Color", Colour, "FF000000", &V::fontColor},
-    {"Effect", "Shadow", Flag, "1", &V::shadow},
-    {"Color", "Shadow", Colour, "FF000000", &V::shadowColor},
-    {"Back", "Color1", Colour, "FFDCDCDC", &V::backColor1},
-    {"Back", "Color2", Colour, "FFDCDCDC", &V::backColor2},
-    {"Back", "Gradient", Flag, "0", &V::gradient},
-    {"Back", "Direction", Integer, "0", &V::direction},
-    {"Back", "Gazou", Flag, "0", &V::gazou},
-    {"Back", "GazouFile", Text, "", &V::gazouFile},
-    {"Timer", "Interval", Integer, "1000", &V::interval},
-    {"Drive", "letter", Text, {}, &V::driveStr},
+    {"Form", "Top", Integer, "10", &V::Top},
+    {"Form", "Left", Integer, "230", &V::Left},
+    {"Form", "Height", Integer, "240", &V::Height},
+    {"Form", "Width", Integer, "200", &V::Width},
+    {"Form", "TopLevel", Flag, "0", &V::TopStay},
+    {"Form", "Opacity", Decimal, "0.5", &V::Opacity},
+    {"Form", "TaskBar", Flag, "1", &V::isShowTask},
+    {"Font", "White", Flag, "0", &V::WhiteChar},
+    {"Font", "Bold", Flag, "0", &V::Bold},
+    {"Font", "Color", Colour, "FF000000", &V::FontColor},
+    {"Effect", "Shadow", Flag, "1", &V::Shadow},
+    {"Color", "Shadow", Colour, "FF000000", &V::clShadow},
+    {"Back", "Color1", Colour, "FFDCDCDC", &V::BC0},
+    {"Back", "Color2", Colour, "FFDCDCDC", &V::BC1},
+    {"Back", "Gradient", Flag, "0", &V::isGradient},
+    {"Back", "Direction", Integer, "0", &V::Direction},
+    {"Back", "Gazou", Flag, "0", &V::isGazou},
+    {"Back", "GazouFile", Text, "", &V::GazouFile},
+    {"Timer", "Interval", Integer, "1000", &V::Interval},
+    {"Drive", "letter", Text, {}, &V::DriveStr},
 }};
 
 const std::array<SettingsKey, 20> &keyTable()
@@ -43,7 +43,7 @@ const std::array<SettingsKey, 20> &keyTable()
     static const std::array<SettingsKey, 20> table = [] {
         std::array<SettingsKey, 20> rows = keyRows;
         for (SettingsKey &row : rows) {
-            if (row.field == SettingsField(&V::driveStr))
+            if (row.field == SettingsField(&V::DriveStr))
                 row.defaultText = defaultDrive();
         }
         return rows;

@@ -22,26 +22,30 @@ struct SettingsValues
 {
     SettingsValues();
 
-    int top = 0;
-    int left = 0;
-    int height = 0;
-    int width = 0;
-    bool topLevel = false;
-    float opacity = 0;
-    bool taskBar = false;
-    bool white = false;
-    bool bold = false;
-    std::uint32_t fontColor = 0;
-    bool shadow = false;
-    std::string shadowColor; // eight hexadecimal digits, parsed by the widget
-    std::uint32_t backColor1 = 0;
-    std::uint32_t backColor2 = 0;
-    bool gradient = false;
-    int direction = 0;
-    bool gazou = false;
-    std::string gazouFile;
-    int interval = 0;
-    std::string driveStr;
+    // The window's place and size, in screen pixels.
+    int Top = 0;
+    int Left = 0;
+    int Height = 0;
+    int Width = 0;
+    // TopStay, WhiteChar, Bold and Shadow are the options the widget holds as
+    // check marks of its context menu.
+    bool TopStay = false;    // stay on top
+    float Opacity = 0;       // of the plate
+    bool isShowTask = false; // a taskbar entry
+    bool WhiteChar = false;  // the white/black toggle
+    bool Bold = false;
+    std::uint32_t FontColor = 0;
+    bool Shadow = false; // the text shadow on
+    std::string
+        clShadow; // the text shadow's colour, eight hexadecimal digits, parsed by the widget
+    std::uint32_t BC0 = 0; // background colour, first of the gradient
+    std::uint32_t BC1 = 0; // second colour of the gradient
+    bool isGradient = false;
+    int Direction = 0;    // of the gradient: 0 vertical, 1 horizontal, 2 diagonal
+    bool isGazou = false; // the picture background
+    std::string GazouFile;
+    int Interval = 0;     // of the timer, in milliseconds
+    std::string DriveStr; // the watched drive
 
     bool operator==(const SettingsValues &) const = default;
 };

@@ -5,6 +5,7 @@
 #include "Readouts.h"
 #include "Settings.h"
 #include "SpecialDays.h"
+#include "UserFolders.h"
 #include "WindowSystem.h"
 #include "uTotalCpuUsagePct.h"
 
@@ -19,11 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QStandardPaths>
-#ifdef Q_OS_WIN
-#include "UserFolders.h"
 #include <QTemporaryFile>
-#endif
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -33,7 +30,7 @@ namespace perchlet {
 
 TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint)
-    , HomePath(std::move(homePath))
+    , homePath_(std::move(homePath))
     , platform_(platform)
 {
     setObjectName("Form1");
@@ -104,36 +101,28 @@ void TForm1::buildMenu()
 // Creation, in this order; each step acts on what the steps before it set.
 void TForm1::FormCreate()
 {
-    // 1. The folder of the program's files.
-    if (HomePath.empty())
-        HomePath = DefaultHomePath();
-    // 2. The event list, empty until the special days are read.
-    Day2 = std::make_unique<DayList>();
-    // 3. Position, size, option marks, colours, background, interval, drive.
+    // The folder of the program's files.
+    if (homePath_.empty())
+        homePath_ = DefaultHomePath();
+    // The event list, empty until the special days are read.
+    day2_ = std::make_unique<DayList>();
+    // Position, size, the option marks with bold texts, stacking and the text
+    // shadow they switch, the shadow's colour, opacity, colours, background,
+    // interval, drive.
     LoadSettings();
-    // 4.-6. The clock, memory and CPU readouts; the drive waits for the first tick.
+    // The clock, memory and CPU readouts; the drive waits for the first tick.
     ShowClock();
     ShowMemory();
     ShowCpu();
-    // 7. Bold or regular texts.
-    if (Bold->isChecked())
-        SetBold();
-    else
-        SetNormal();
-    // 8. Stacking.
-    setStayOnTop(TopStay->isChecked());
-    // 9. The taskbar entry, decided for the whole run.
-    if (!isShowTask)
+    // The taskbar entry, decided for the whole run.
+    if (!values_.isShowTask)
         setWindowFlag(Qt::Tool, true);
-    // 10.-11. The text shadow and its colour.
-    setShadowEnabled(Shadow->isChecked());
-    face_.content.ShadowEffect1.color = ParseColor(clShadow);
-    // 12. The text colour.
+    // The text colour.
     ApplyFontColor();
-    // 13. Today's holiday and event; the day is noted so that the first tick
-    // of the next day fills the line again.
+    // Today's holiday and event; the day is noted so that the first tick of
+    // the next day fills the line again.
     specialDayKey_ = DayKey(platform_.localTime(), platform_.dateSeparator());
-    face_.content.Label6.text = ShowSpecialDays(platform_, HomePath, *Day2);
+    face_.content.Label6.text = ShowSpecialDays(platform_, homePath_, *day2_);
     faceChanged();
 }
 
@@ -203,68 +192,63 @@ void TForm1::FormCloseQuery()
     SaveSettings();
     // Only now that the close goes ahead is the event list released; a failed
     // save above leaves it in use.
-    Day2.reset();
+    day2_.reset();
     closeAllowed_ = true;
 }
 
 void TForm1::LoadSettings()
 {
-    const IniFile file(HomePath + std::string(SettingsFileName), platform_.decimalSeparator());
+    const IniFile file(homePath_ + std::string(SettingsFileName), platform_.decimalSeparator());
     SettingsValues values;
     perchlet::LoadSettings(file, values);
-
-    move(values.left, values.top);
-    resize(std::max(MinimumWindowSize, values.width), std::max(MinimumWindowSize, values.height));
-    TopStay->setChecked(values.topLevel);
-    setPlateOpacity(values.opacity);
-    isShowTask = values.taskBar;
-    WhiteChar->setChecked(values.white);
-    Bold->setChecked(values.bold);
-    FontColor = values.fontColor;
-    Shadow->setChecked(values.shadow);
-    clShadow = values.shadowColor;
-    BC0 = values.backColor1;
-    BC1 = values.backColor2;
-    face_.Rectangle1.fill.gradientStart = BC0;
-    face_.Rectangle1.fill.gradientStop = BC1;
-    isGradient = values.gradient;
-    Direction = values.direction;
-    isGazou = values.gazou;
-    GazouFile = values.gazouFile;
-    setTimerInterval(values.interval);
-    DriveStr = values.driveStr;
+    applySettings(values);
+    // The stored colours are the plate's gradient colours at once; the kind
+    // of fill waits for the background to be applied.
+    face_.Rectangle1.fill.gradientStart = values.BC0;
+    face_.Rectangle1.fill.gradientStop = values.BC1;
 }
 
 void TForm1::SaveSettings()
 {
-    IniFile file(HomePath + std::string(SettingsFileName), platform_.decimalSeparator());
+    IniFile file(homePath_ + std::string(SettingsFileName), platform_.decimalSeparator());
     if (y() < 0)
         move(x(), 0);
     if (x() < 0)
         move(0, y());
+    perchlet::SaveSettings(file, settings());
+}
 
-    SettingsValues values;
-    values.top = y();
-    values.left = x();
-    values.height = height();
-    values.width = width();
-    values.topLevel = TopStay->isChecked();
-    values.opacity = static_cast<float>(face_.Rectangle1.opacity);
-    values.taskBar = isShowTask;
-    values.white = WhiteChar->isChecked();
-    values.bold = Bold->isChecked();
-    values.fontColor = FontColor;
-    values.shadow = Shadow->isChecked();
-    values.shadowColor = FormatColor(face_.content.ShadowEffect1.color);
-    values.backColor1 = BC0;
-    values.backColor2 = BC1;
-    values.gradient = isGradient;
-    values.direction = Direction;
-    values.gazou = isGazou;
-    values.gazouFile = GazouFile;
-    values.interval = timerInterval_;
-    values.driveStr = DriveStr;
-    perchlet::SaveSettings(file, values);
+SettingsValues TForm1::settings() const
+{
+    SettingsValues values = values_;
+    values.Top = y();
+    values.Left = x();
+    values.Height = height();
+    values.Width = width();
+    values.TopStay = TopStay->isChecked();
+    values.Opacity = static_cast<float>(face_.Rectangle1.opacity);
+    values.WhiteChar = WhiteChar->isChecked();
+    values.Bold = Bold->isChecked();
+    values.Shadow = Shadow->isChecked();
+    values.clShadow = FormatColor(face_.content.ShadowEffect1.color);
+    values.Interval = timerInterval_;
+    return values;
+}
+
+void TForm1::applySettings(const SettingsValues &values)
+{
+    const Argb shadowColor = ParseColor(values.clShadow);
+    values_ = values;
+    move(values.Left, values.Top);
+    resize(std::max(MinimumWindowSize, values.Width), std::max(MinimumWindowSize, values.Height));
+    setTopStayOption(values.TopStay);
+    setPlateOpacity(values.Opacity);
+    WhiteChar->setChecked(values.WhiteChar);
+    setBoldOption(values.Bold);
+    setShadowOption(values.Shadow);
+    face_.content.ShadowEffect1.color = shadowColor;
+    faceChanged();
+    setTimerInterval(values.Interval);
 }
 
 void TForm1::Timer1Timer()
@@ -273,7 +257,7 @@ void TForm1::Timer1Timer()
     FollowTheDay();
     ShowCpu();
     ShowMemory();
-    ShowDrive(DriveStr);
+    ShowDrive(values_.DriveStr);
     faceChanged();
 }
 
@@ -289,7 +273,7 @@ void TForm1::FollowTheDay()
         return;
     // Noted first: a list that cannot be read is reported once, not on every tick.
     specialDayKey_ = key;
-    face_.content.Label6.text = SpecialDayLine(platform_, HomePath, Day2.get());
+    face_.content.Label6.text = SpecialDayLine(platform_, homePath_, day2_.get());
     faceChanged();
 }
 
@@ -347,31 +331,32 @@ void TForm1::SetNormal()
 void TForm1::ApplyFontColor()
 {
     for (FaceText FaceContent::*text : faceTexts)
-        (face_.content.*text).color = FontColor;
+        (face_.content.*text).color = values_.FontColor;
     faceChanged();
 }
 
 void TForm1::ApplyBackground()
 {
     PlateFill &fill = face_.Rectangle1.fill;
-    if (isGazou) {
+    if (values_.isGazou) {
         // Nothing changes while no picture file is there.
-        const QFileInfo file(QString::fromStdString(GazouFile));
-        if (GazouFile.empty() || !file.isFile())
+        const QFileInfo file(QString::fromStdString(values_.GazouFile));
+        if (values_.GazouFile.empty() || !file.isFile())
             return;
         face_.Rectangle1.stroke = false;
         fill.kind = FillKind::Picture;
         QImage picture;
         if (!picture.load(file.filePath()))
-            throw std::runtime_error("ビットマップの読み込みに失敗しました (" + GazouFile + ")。");
+            throw std::runtime_error("ビットマップの読み込みに失敗しました (" + values_.GazouFile +
+                                     ")。");
         picture_ = std::move(picture);
         ++fill.pictureSerial;
-    } else if (isGradient) {
+    } else if (values_.isGradient) {
         fill.kind = FillKind::Gradient;
-        fill.gradientStart = BC0;
-        fill.gradientStop = BC1;
+        fill.gradientStart = values_.BC0;
+        fill.gradientStop = values_.BC1;
         // Any other direction keeps the points of the last one applied.
-        switch (Direction) {
+        switch (values_.Direction) {
         case 0:
             fill.startPoint = {0, 0};
             fill.stopPoint = {0, 1};
@@ -389,7 +374,7 @@ void TForm1::ApplyBackground()
         }
     } else {
         fill.kind = FillKind::Solid;
-        fill.color = BC0;
+        fill.color = values_.BC0;
     }
     faceChanged();
 }
@@ -429,10 +414,30 @@ void TForm1::setPlateOpacity(double opacity)
     faceChanged();
 }
 
+void TForm1::setTopStayOption(bool on)
+{
+    TopStay->setChecked(on);
+    setStayOnTop(on);
+}
+
+void TForm1::setBoldOption(bool on)
+{
+    Bold->setChecked(on);
+    if (on)
+        SetBold();
+    else
+        SetNormal();
+}
+
+void TForm1::setShadowOption(bool on)
+{
+    Shadow->setChecked(on);
+    setShadowEnabled(on);
+}
+
 void TForm1::SetMenuClick()
 {
-    if (openSettingsDialog)
-        openSettingsDialog();
+    emit settingsDialogRequested();
 }
 
 void TForm1::ReSizeClick()
@@ -443,29 +448,23 @@ void TForm1::ReSizeClick()
 void TForm1::WhiteCharClick()
 {
     WhiteChar->setChecked(!WhiteChar->isChecked());
-    FontColor = WhiteChar->isChecked() ? colors::White : colors::Black;
+    values_.FontColor = WhiteChar->isChecked() ? colors::White : colors::Black;
     ApplyFontColor();
 }
 
 void TForm1::BoldClick()
 {
-    Bold->setChecked(!Bold->isChecked());
-    if (Bold->isChecked())
-        SetBold();
-    else
-        SetNormal();
+    setBoldOption(!Bold->isChecked());
 }
 
 void TForm1::ShadowClick()
 {
-    Shadow->setChecked(!Shadow->isChecked());
-    setShadowEnabled(Shadow->isChecked());
+    setShadowOption(!Shadow->isChecked());
 }
 
 void TForm1::TopStayClick()
 {
-    TopStay->setChecked(!TopStay->isChecked());
-    setStayOnTop(TopStay->isChecked());
+    setTopStayOption(!TopStay->isChecked());
 }
 
 void TForm1::SaveClick()
@@ -638,12 +637,11 @@ void TForm1::pointerReleased()
     pointerState_ = PointerState::Idle;
 }
 
-#ifdef Q_OS_WIN
 namespace {
 
-// Whether files can be made in the folder. A folder's attributes on Windows
-// say nothing about its access rights (Program Files reads as writable by
-// them), so a file is made there and removed again.
+// Whether files can be made in the folder. A folder's attributes say too
+// little (Program Files reads as writable by them on Windows; a read-only
+// mount or an access list on Linux), so a file is made there and removed.
 bool FolderIsWritable(const QString &folder)
 {
     QTemporaryFile probe(folder + "/.perchlet-XXXXXX");
@@ -651,23 +649,15 @@ bool FolderIsWritable(const QString &folder)
 }
 
 } // namespace
-#endif
 
 std::string DefaultHomePath()
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
-#ifdef Q_OS_WIN
     if (!executableFolder.isEmpty() && FolderIsWritable(executableFolder))
         return QDir(executableFolder).absolutePath().toStdString() + "/";
-    // %APPDATA%\Perchlet, which roams with the user's profile.
+    // The user's configuration folder: ~/.config/Perchlet, %APPDATA%\Perchlet.
     const QString configFolder =
         QDir::fromNativeSeparators(QString::fromStdString(configHome())) + "/Perchlet";
-#else
-    if (!executableFolder.isEmpty() && QFileInfo(executableFolder).isWritable())
-        return QDir(executableFolder).absolutePath().toStdString() + "/";
-    const QString configFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Perchlet";
-#endif
     QDir().mkpath(configFolder);
     return configFolder.toStdString() + "/";
 }

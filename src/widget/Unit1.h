@@ -9,10 +9,10 @@
 #include "ListFile.h"
 #include "PanelMenu.h"
 #include "Platform.h"
+#include "Settings.h"
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +26,8 @@ inline constexpr int MinimumWindowSize = 60;
 
 class TForm1 : public QWidget
 {
+    Q_OBJECT
+
 public:
     // homePath is the folder of the program's files, ending in a separator;
     // empty means the default one (see DefaultHomePath). Creation runs
@@ -38,6 +40,24 @@ public:
     const Face &face() const { return face_; }
     FacePainter &facePainter() { return painter_; }
     const QImage &picture() const { return picture_; }
+
+    // The folder of the program's files, ending in a separator.
+    const std::string &HomePath() const { return homePath_; }
+    // The event list, from creation until the close goes ahead; null after.
+    DayList *Day2() { return day2_.get(); }
+    const DayList *Day2() const { return day2_.get(); }
+
+    // The settings the widget runs with: the stored values, the window's
+    // place and size, the plate's opacity, the timer's interval, the option
+    // marks of the menu and the text shadow's colour as they are now.
+    SettingsValues settings() const;
+    // Takes every value at once: the window moves and sizes, the marks are
+    // set and the options they stand for follow, the plate's opacity, the
+    // text shadow's colour and the timer's interval change. The text colour
+    // and the background are applied by ApplyFontColor and ApplyBackground.
+    // A shadow colour that does not parse throws ConversionError before
+    // anything changes. The taskbar entry follows at the next start.
+    void applySettings(const SettingsValues &values);
 
     // Life cycle.
     void FormCreate();
@@ -85,35 +105,9 @@ public:
     void SaveClick();
     void ExitClick();
 
-    // Opens the settings dialog; set by the application once the dialog exists.
-    std::function<void()> openSettingsDialog;
-
-    // Widget state beside the controls.
-    std::string HomePath;
-    Argb FontColor = colors::Black;
-    Argb BC0 = 0xFFDCDCDC;
-    Argb BC1 = 0xFFDCDCDC;
-    bool isGradient = false;
-    int Direction = 0;
-    bool isGazou = false;
-    std::string GazouFile;
-    bool isShowTask = true;
-    std::string DriveStr = "/";
-    std::string clShadow = "FF000000";
-    std::unique_ptr<DayList> Day2;
-
-    QTimer *Timer1 = nullptr;
-    QWidget *ScaledLayout1 = nullptr;
-    PanelMenu *PopupMenu1 = nullptr;
-    QAction *SetMenu = nullptr;
-    QAction *ReSize = nullptr;
-    PanelMenu *MenuItem2 = nullptr;
-    QAction *WhiteChar = nullptr;
-    QAction *Bold = nullptr;
-    QAction *Shadow = nullptr;
-    QAction *TopStay = nullptr;
-    QAction *Save = nullptr;
-    QAction *Exit = nullptr;
+signals:
+    // The menu item "設定" asks for the settings dialog.
+    void settingsDialogRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -136,6 +130,31 @@ private:
     void moveToScreenCentre();
     void faceChanged();
     void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
+    // Each sets its option's mark and brings the widget in line with it.
+    void setTopStayOption(bool on);
+    void setBoldOption(bool on);
+    void setShadowOption(bool on);
+
+    std::string homePath_;
+    std::unique_ptr<DayList> day2_;
+    // The settings beside the window, face and menu. Place, size, opacity,
+    // interval, the four option marks and the shadow colour live in those
+    // themselves; settings() reads them from there, and their copies here
+    // are never read.
+    SettingsValues values_;
+
+    QTimer *Timer1 = nullptr;
+    QWidget *ScaledLayout1 = nullptr;
+    PanelMenu *PopupMenu1 = nullptr;
+    QAction *SetMenu = nullptr;
+    QAction *ReSize = nullptr;
+    PanelMenu *MenuItem2 = nullptr;
+    QAction *WhiteChar = nullptr;
+    QAction *Bold = nullptr;
+    QAction *Shadow = nullptr;
+    QAction *TopStay = nullptr;
+    QAction *Save = nullptr;
+    QAction *Exit = nullptr;
 
     Platform &platform_;
     Face face_;

@@ -35,17 +35,19 @@ int main(int argc, char **argv)
 
     TForm1 widget(platform, homePath);
     TForm2 dialog(widget);
-    widget.BC0 = 0xFF3A6EA5;
-    widget.BC1 = 0xFFE8F0FA;
-    widget.isGradient = true;
-    widget.Direction = 0;
+    SettingsValues look = widget.settings();
+    look.BC0 = 0xFF3A6EA5;
+    look.BC1 = 0xFFE8F0FA;
+    look.isGradient = true;
+    look.Direction = 0;
+    widget.applySettings(look);
 
     bool saved = false;
     QTimer::singleShot(200, &dialog, [&] {
         saved = dialog.grab().save(QString::fromLocal8Bit(argv[1]));
         dialog.ExitBtn->click();
     });
-    widget.SetMenu->trigger();
+    dialog.SetMenuClick();
     if (!saved) {
         std::fprintf(stderr, "could not write %s\n", argv[1]);
         return 1;

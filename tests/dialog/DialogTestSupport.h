@@ -5,10 +5,12 @@
 // so a test can drive the dialog while its modal loop runs.
 
 #include "Application.h"
+#include "ErrorReport.h"
 #include "FakePlatform.h"
 #include "FileBytes.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WidgetParts.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QApplication>
@@ -70,11 +72,15 @@ public:
     }
 
     // Creates the widget (reading whatever files the test put in the home
-    // folder) and the dialog.
+    // folder) and the dialog, which answers the widget's menu item as in the
+    // program.
     void create()
     {
         widget = std::make_unique<TForm1>(platform, homePath());
         dialog = std::make_unique<TForm2>(*widget);
+        QObject::connect(
+            widget.get(), &TForm1::settingsDialogRequested, dialog.get(),
+            [shown = dialog.get()] { reportErrors([shown] { shown->SetMenuClick(); }); });
     }
 
     std::string homePath() const { return home.path().toStdString() + "/"; }
@@ -93,7 +99,7 @@ public:
             if (shown->isVisible())
                 shown->close();
         });
-        widget->SetMenu->trigger();
+        part(*widget, "SetMenu")->trigger();
         return ran;
     }
 

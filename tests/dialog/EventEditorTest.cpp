@@ -59,7 +59,7 @@ void nextDay(QCalendarWidget *calendar)
 QStringList lines(const TForm1 &widget)
 {
     QStringList result;
-    for (const std::string &line : widget.Day2->lines)
+    for (const std::string &line : widget.Day2()->lines)
         result << QString::fromStdString(line);
     return result;
 }
@@ -329,7 +329,7 @@ private slots:
         if (cleared) {
             QCOMPARE(afterReset.index, -1);
             QCOMPARE(afterAdd, QStringList{"2021/1/1,new"});
-            fixture->widget->Day2->lines.clear();
+            fixture->widget->Day2()->lines.clear();
         } else {
             QCOMPARE(afterReset.index, 1);
             QCOMPARE(lines(*fixture->widget), events);
@@ -345,7 +345,7 @@ private slots:
                                    [](QMessageBox *box) { click(box->button(QMessageBox::Ok)); });
             click(dialog.ResetBtn);
         }));
-        QVERIFY(fixture->widget->Day2->lines.empty());
+        QVERIFY(fixture->widget->Day2()->lines.empty());
         QCOMPARE(readBytes(fixture->file(EventListFileName)), Bom);
     }
 

@@ -77,8 +77,10 @@ private slots:
         QVERIFY(QDir().mkdir(fixture.file(EventListFileName)));
         if (handler == "SetMenu") {
             writeBytes(fixture.file("broken.png"), "not a picture");
-            fixture.widget->isGazou = true;
-            fixture.widget->GazouFile = fixture.file("broken.png").toStdString();
+            changeSettings(*fixture.widget, [&](SettingsValues &v) {
+                v.isGazou = true;
+                v.GazouFile = fixture.file("broken.png").toStdString();
+            });
         }
 
         QStringList reports;

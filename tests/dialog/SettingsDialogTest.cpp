@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -387,7 +388,8 @@ private slots:
             platform.setLocalDrives(list);
         });
         fixture.create();
-        fixture.widget->DriveStr = stored.toStdString();
+        changeSettings(*fixture.widget,
+                       [&](SettingsValues &v) { v.DriveStr = stored.toStdString(); });
         int selectedIndex = -2;
         QStringList items;
         QStringList tips;
@@ -401,14 +403,14 @@ private slots:
         QCOMPARE(selectedIndex, selected);
         QCOMPARE(items, drives);
         QCOMPARE(tips, drives);
-        QCOMPARE(QString::fromStdString(fixture.widget->DriveStr), applied);
+        QCOMPARE(QString::fromStdString(fixture.widget->settings().DriveStr), applied);
     }
 
     void driveListIsRebuiltOnEveryOpeningAndTheChoiceApplied()
     {
         DialogFixture fixture([](FakePlatform &platform) { platform.setLocalDrives({"/", "/a"}); });
         fixture.create();
-        fixture.widget->DriveStr = "/";
+        changeSettings(*fixture.widget, [&](SettingsValues &v) { v.DriveStr = std::string("/"); });
         QVERIFY(fixture.open([](TForm2 &) {}));
         fixture.platform.setLocalDrives({"/", "/b", "/c"});
         QStringList items;
@@ -419,7 +421,7 @@ private slots:
             QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
         }));
         QCOMPARE(items, QStringList({"/", "/b", "/c"}));
-        QCOMPARE(fixture.widget->DriveStr, std::string("/c"));
+        QCOMPARE(fixture.widget->settings().DriveStr, std::string("/c"));
     }
 
     // The picture path is taken at once; the background follows only when
@@ -446,17 +448,19 @@ private slots:
         image.fill(Qt::blue);
         QVERIFY(image.save(picture));
         TForm1 &widget = *fixture.widget;
-        widget.GazouFile = "/old/picture.png";
-        widget.isGazou = false;
-        widget.isGradient = false;
-        widget.BC0 = 0xFFFF0000;
+        changeSettings(widget, [&](SettingsValues &v) {
+            v.GazouFile = "/old/picture.png";
+            v.isGazou = false;
+            v.isGradient = false;
+            v.BC0 = 0xFFFF0000;
+        });
         widget.ApplyBackground();
         const int serialBefore = widget.face().Rectangle1.fill.pictureSerial;
 
         std::string pathWhileOpen;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
             chooseFile(dialog, confirm ? picture : QString());
-            pathWhileOpen = widget.GazouFile;
+            pathWhileOpen = widget.settings().GazouFile;
             QCOMPARE(widget.face().Rectangle1.fill.pictureSerial, serialBefore);
             if (tickPicture)
                 click(dialog.GazouCheck);
@@ -464,7 +468,7 @@ private slots:
 
         const std::string expectedPath = confirm ? picture.toStdString() : "/old/picture.png";
         QCOMPARE(pathWhileOpen, expectedPath);
-        QCOMPARE(widget.GazouFile, expectedPath);
+        QCOMPARE(widget.settings().GazouFile, expectedPath);
         const PlateFill &fill = widget.face().Rectangle1.fill;
         if (pictureShown) {
             QCOMPARE(fill.kind, FillKind::Picture);
@@ -486,13 +490,13 @@ private slots:
             std::function<bool(TForm1 &, bool)> shows;
         };
         const std::vector<Row> rows = {
-            {"BoldCheck", [](TForm1 &w) { return w.Bold->isChecked(); },
+            {"BoldCheck", [](TForm1 &w) { return part(w, "Bold")->isChecked(); },
              [](TForm1 &w, bool on) {
                  return on ? allTextsBold(w.face().content) : noTextBold(w.face().content);
              }},
-            {"ShadowCheck", [](TForm1 &w) { return w.Shadow->isChecked(); },
+            {"ShadowCheck", [](TForm1 &w) { return part(w, "Shadow")->isChecked(); },
              [](TForm1 &w, bool on) { return w.face().content.ShadowEffect1.enabled == on; }},
-            {"TopCheck", [](TForm1 &w) { return w.TopStay->isChecked(); },
+            {"TopCheck", [](TForm1 &w) { return part(w, "TopStay")->isChecked(); },
              [](TForm1 &w, bool on) {
                  return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on;
              }},
@@ -539,10 +543,12 @@ private slots:
         });
         fixture.create();
         TForm1 &widget = *fixture.widget;
-        widget.isGradient = false;
-        widget.Direction = 0;
-        widget.isShowTask = true;
-        widget.DriveStr = "/";
+        changeSettings(widget, [&](SettingsValues &v) {
+            v.isGradient = false;
+            v.Direction = 0;
+            v.isShowTask = true;
+            v.DriveStr = std::string("/");
+        });
         widget.setTimerInterval(1000);
         widget.setPlateOpacity(0.5);
         bool alphaOffered = false;
@@ -558,7 +564,7 @@ private slots:
             QTest::keyClick(dialog.OpSpin, Qt::Key_Down);
             QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
             // Nothing of this reaches the widget before the dialog closes.
-            QCOMPARE(widget.FontColor, Argb(0xFF000000));
+            QCOMPARE(widget.settings().FontColor, Argb(0xFF000000));
             QCOMPARE(widget.timerInterval(), 1000);
             if (closeBy == "ExitBtn")
                 click(dialog.ExitBtn);
@@ -569,15 +575,15 @@ private slots:
         }));
         QVERIFY(!fixture.dialog->isVisible());
         QVERIFY(alphaOffered);
-        QCOMPARE(widget.FontColor, Argb(0xCC778899));
-        QCOMPARE(widget.BC0, Argb(0xFF112233));
-        QCOMPARE(widget.BC1, Argb(0x80445566));
-        QVERIFY(widget.isGradient);
-        QCOMPARE(widget.Direction, 2);
-        QVERIFY(!widget.isShowTask);
+        QCOMPARE(widget.settings().FontColor, Argb(0xCC778899));
+        QCOMPARE(widget.settings().BC0, Argb(0xFF112233));
+        QCOMPARE(widget.settings().BC1, Argb(0x80445566));
+        QVERIFY(widget.settings().isGradient);
+        QCOMPARE(widget.settings().Direction, 2);
+        QVERIFY(!widget.settings().isShowTask);
         QCOMPARE(widget.timerInterval(), 2000);
         QCOMPARE(widget.plateOpacity(), static_cast<double>(0.4f));
-        QCOMPARE(widget.DriveStr, std::string("/data"));
+        QCOMPARE(widget.settings().DriveStr, std::string("/data"));
         // Text colour and background are applied again.
         QCOMPARE(widget.face().content.Label3.color, Argb(0xCC778899));
         QCOMPARE(widget.face().content.Text1.color, Argb(0xCC778899));
@@ -593,22 +599,24 @@ private slots:
         DialogFixture fixture([](FakePlatform &platform) { platform.setLocalDrives({"/"}); });
         fixture.create();
         TForm1 &widget = *fixture.widget;
-        widget.FontColor = 0x40ABCDEF;
-        widget.BC0 = 0x01020304;
-        widget.BC1 = 0xFFFEFDFC;
-        widget.isGradient = true;
-        widget.Direction = 1;
-        widget.isGazou = false;
-        widget.isShowTask = false;
+        changeSettings(widget, [&](SettingsValues &v) {
+            v.FontColor = 0x40ABCDEF;
+            v.BC0 = 0x01020304;
+            v.BC1 = 0xFFFEFDFC;
+            v.isGradient = true;
+            v.Direction = 1;
+            v.isGazou = false;
+            v.isShowTask = false;
+        });
         widget.setTimerInterval(3000);
         QVERIFY(fixture.open([](TForm2 &dialog) { click(dialog.ExitBtn); }));
-        QCOMPARE(widget.FontColor, Argb(0x40ABCDEF));
-        QCOMPARE(widget.BC0, Argb(0x01020304));
-        QCOMPARE(widget.BC1, Argb(0xFFFEFDFC));
-        QVERIFY(widget.isGradient);
-        QCOMPARE(widget.Direction, 1);
-        QVERIFY(!widget.isGazou);
-        QVERIFY(!widget.isShowTask);
+        QCOMPARE(widget.settings().FontColor, Argb(0x40ABCDEF));
+        QCOMPARE(widget.settings().BC0, Argb(0x01020304));
+        QCOMPARE(widget.settings().BC1, Argb(0xFFFEFDFC));
+        QVERIFY(widget.settings().isGradient);
+        QCOMPARE(widget.settings().Direction, 1);
+        QVERIFY(!widget.settings().isGazou);
+        QVERIFY(!widget.settings().isShowTask);
         QCOMPARE(widget.timerInterval(), 3000);
         QCOMPARE(widget.face().Rectangle1.fill.stopPoint, (RelativePoint{1, 0}));
     }
@@ -630,7 +638,7 @@ private slots:
         QFETCH(int, applied);
         DialogFixture fixture;
         fixture.create();
-        fixture.widget->Direction = stored;
+        changeSettings(*fixture.widget, [&](SettingsValues &v) { v.Direction = stored; });
         int shown = -2;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
             shown = dialog.DirectionBox1->currentIndex();
@@ -638,7 +646,7 @@ private slots:
                 QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
         }));
         QCOMPARE(shown, -1);
-        QCOMPARE(fixture.widget->Direction, applied);
+        QCOMPARE(fixture.widget->settings().Direction, applied);
     }
 
     // An undecodable picture fails in the very last step, after everything
@@ -650,8 +658,10 @@ private slots:
         const QString broken = fixture.file("broken.png");
         writeBytes(broken, "not a picture");
         TForm1 &widget = *fixture.widget;
-        widget.isGazou = true;
-        widget.GazouFile = broken.toStdString();
+        changeSettings(widget, [&](SettingsValues &v) {
+            v.isGazou = true;
+            v.GazouFile = broken.toStdString();
+        });
         widget.setTimerInterval(1000);
         // The menu item's handler reports the error in the error report box.
         QStringList messages;
@@ -674,8 +684,11 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         fixture.dialog.reset();
-        QVERIFY(!fixture.widget->openSettingsDialog);
-        fixture.widget->SetMenu->trigger();
+        QSignalSpy requests(fixture.widget.get(), &TForm1::settingsDialogRequested);
+        part(*fixture.widget, "SetMenu")->trigger();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(fixture.widget->findChildren<TForm2 *>().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 };
 

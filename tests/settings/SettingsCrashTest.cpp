@@ -37,7 +37,7 @@ std::pair<int, int> checkFile(const std::string &path)
     SettingsValues loaded;
     LoadSettings(file, loaded);
 
-    const int newest = loaded.top;
+    const int newest = loaded.Top;
     const std::vector<int> saves =
         saveOfEachKey(loaded, newest, std::vector<int>(SettingsKeys().size(), 0));
     int previous = newest;

@@ -14,14 +14,14 @@ namespace perchlet {
 // Shows the fields in failure messages.
 void PrintTo(const SettingsValues &v, std::ostream *out)
 {
-    *out << "{top " << v.top << ", left " << v.left << ", height " << v.height << ", width "
-         << v.width << ", topLevel " << v.topLevel << ", opacity " << v.opacity << ", taskBar "
-         << v.taskBar << ", white " << v.white << ", bold " << v.bold << ", fontColor "
-         << FormatColor(v.fontColor) << ", shadow " << v.shadow << ", shadowColor '"
-         << v.shadowColor << "', backColor1 " << FormatColor(v.backColor1) << ", backColor2 "
-         << FormatColor(v.backColor2) << ", gradient " << v.gradient << ", direction "
-         << v.direction << ", gazou " << v.gazou << ", gazouFile '" << v.gazouFile << "', interval "
-         << v.interval << ", driveStr '" << v.driveStr << "'}";
+    *out << "{Top " << v.Top << ", Left " << v.Left << ", Height " << v.Height << ", Width "
+         << v.Width << ", TopStay " << v.TopStay << ", Opacity " << v.Opacity << ", isShowTask "
+         << v.isShowTask << ", WhiteChar " << v.WhiteChar << ", Bold " << v.Bold << ", FontColor "
+         << FormatColor(v.FontColor) << ", Shadow " << v.Shadow << ", clShadow '" << v.clShadow
+         << "', BC0 " << FormatColor(v.BC0) << ", BC1 " << FormatColor(v.BC1) << ", isGradient "
+         << v.isGradient << ", Direction " << v.Direction << ", isGazou " << v.isGazou
+         << ", GazouFile '" << v.GazouFile << "', Interval " << v.Interval << ", DriveStr '"
+         << v.DriveStr << "'}";
 }
 
 } // namespace perchlet
@@ -55,26 +55,26 @@ SettingsValues defaultsWith(const std::function<void(SettingsValues &)> &change)
 TEST(SettingsValues, HoldTheDefaultsOfAFirstRun)
 {
     const SettingsValues values;
-    EXPECT_EQ(values.top, 10);
-    EXPECT_EQ(values.left, 230);
-    EXPECT_EQ(values.height, 240);
-    EXPECT_EQ(values.width, 200);
-    EXPECT_FALSE(values.topLevel);
-    EXPECT_EQ(values.opacity, 0.5f);
-    EXPECT_TRUE(values.taskBar);
-    EXPECT_FALSE(values.white);
-    EXPECT_FALSE(values.bold);
-    EXPECT_EQ(values.fontColor, 0xFF000000u);
-    EXPECT_TRUE(values.shadow);
-    EXPECT_EQ(values.shadowColor, "FF000000");
-    EXPECT_EQ(values.backColor1, 0xFFDCDCDCu);
-    EXPECT_EQ(values.backColor2, 0xFFDCDCDCu);
-    EXPECT_FALSE(values.gradient);
-    EXPECT_EQ(values.direction, 0);
-    EXPECT_FALSE(values.gazou);
-    EXPECT_EQ(values.gazouFile, "");
-    EXPECT_EQ(values.interval, 1000);
-    EXPECT_EQ(values.driveStr, "/");
+    EXPECT_EQ(values.Top, 10);
+    EXPECT_EQ(values.Left, 230);
+    EXPECT_EQ(values.Height, 240);
+    EXPECT_EQ(values.Width, 200);
+    EXPECT_FALSE(values.TopStay);
+    EXPECT_EQ(values.Opacity, 0.5f);
+    EXPECT_TRUE(values.isShowTask);
+    EXPECT_FALSE(values.WhiteChar);
+    EXPECT_FALSE(values.Bold);
+    EXPECT_EQ(values.FontColor, 0xFF000000u);
+    EXPECT_TRUE(values.Shadow);
+    EXPECT_EQ(values.clShadow, "FF000000");
+    EXPECT_EQ(values.BC0, 0xFFDCDCDCu);
+    EXPECT_EQ(values.BC1, 0xFFDCDCDCu);
+    EXPECT_FALSE(values.isGradient);
+    EXPECT_EQ(values.Direction, 0);
+    EXPECT_FALSE(values.isGazou);
+    EXPECT_EQ(values.GazouFile, "");
+    EXPECT_EQ(values.Interval, 1000);
+    EXPECT_EQ(values.DriveStr, "/");
 }
 
 TEST_F(SettingsTest, LoadReadsEachValueForm)
@@ -91,61 +91,61 @@ TEST_F(SettingsTest, LoadReadsEachValueForm)
         {"flag written as a word counts as absent", "[Form]\nTopLevel=true\nTaskBar=true\n", ".",
          SettingsValues()},
         {"flag 2 is on", "[Form]\nTopLevel=2\n", ".",
-         defaultsWith([](auto &v) { v.topLevel = true; })},
+         defaultsWith([](auto &v) { v.TopStay = true; })},
         {"flag -1 is on", "[Form]\nTopLevel=-1\n", ".",
-         defaultsWith([](auto &v) { v.topLevel = true; })},
+         defaultsWith([](auto &v) { v.TopStay = true; })},
         {"flag 0 is off", "[Form]\nTaskBar=0\n", ".",
-         defaultsWith([](auto &v) { v.taskBar = false; })},
+         defaultsWith([](auto &v) { v.isShowTask = false; })},
         {"empty flag is the default", "[Effect]\nShadow=\n", ".", SettingsValues()},
         {"hexadecimal after 0x", "[Form]\nTop=0x20\n", ".",
-         defaultsWith([](auto &v) { v.top = 32; })},
+         defaultsWith([](auto &v) { v.Top = 32; })},
         {"hexadecimal after $", "[Form]\nTop=$20\n", ".",
-         defaultsWith([](auto &v) { v.top = 32; })},
+         defaultsWith([](auto &v) { v.Top = 32; })},
         {"negative and unchecked values",
          "[Form]\nLeft=-50\n[Timer]\nInterval=0\n[Back]\nDirection=7\n", ".",
          defaultsWith([](auto &v) {
-             v.left = -50;
-             v.interval = 0;
-             v.direction = 7;
+             v.Left = -50;
+             v.Interval = 0;
+             v.Direction = 7;
          })},
         {"integer out of range", "[Form]\nTop=2147483648\nLeft=-2147483648\n", ".",
-         defaultsWith([](auto &v) { v.left = INT_MIN; })},
+         defaultsWith([](auto &v) { v.Left = INT_MIN; })},
         {"integer with a unit", "[Form]\nWidth=200px\n", ".", SettingsValues()},
         {"empty integer", "[Form]\nHeight=\n", ".", SettingsValues()},
         {"opacity above one is read as it is", "[Form]\nOpacity=1.5\n", ".",
-         defaultsWith([](auto &v) { v.opacity = 1.5f; })},
+         defaultsWith([](auto &v) { v.Opacity = 1.5f; })},
         {"comma decimal under a dot locale", "[Form]\nOpacity=0,25\n", ".", SettingsValues()},
         {"comma decimal under a comma locale", "[Form]\nOpacity=0,25\n", ",",
-         defaultsWith([](auto &v) { v.opacity = 0.25f; })},
+         defaultsWith([](auto &v) { v.Opacity = 0.25f; })},
         {"dot decimal under a comma locale", "[Form]\nOpacity=0.25\n", ",", SettingsValues()},
         {"other letter case", "[form]\ntop=5\n[DRIVE]\nLETTER=/home\n", ".",
          defaultsWith([](auto &v) {
-             v.top = 5;
-             v.driveStr = "/home";
+             v.Top = 5;
+             v.DriveStr = "/home";
          })},
         {"blanks around names and values",
          " [ Form ] \n  Top  =  5  \n[Back]\nGazouFile = a b.png \n", ".",
          defaultsWith([](auto &v) {
-             v.top = 5;
-             v.gazouFile = "a b.png";
+             v.Top = 5;
+             v.GazouFile = "a b.png";
          })},
         {"colour in lower case", "[Font]\nColor=ff00ff00\n", ".",
-         defaultsWith([](auto &v) { v.fontColor = 0xFF00FF00; })},
+         defaultsWith([](auto &v) { v.FontColor = 0xFF00FF00; })},
         {"the two keys named Shadow", "[Effect]\nShadow=0\n[Color]\nShadow=80FF0000\n", ".",
          defaultsWith([](auto &v) {
-             v.shadow = false;
-             v.shadowColor = "80FF0000";
+             v.Shadow = false;
+             v.clShadow = "80FF0000";
          })},
         {"shadow colour stays unparsed text", "[Color]\nShadow=not a colour\n", ".",
-         defaultsWith([](auto &v) { v.shadowColor = "not a colour"; })},
+         defaultsWith([](auto &v) { v.clShadow = "not a colour"; })},
         {"picture path capped at 2047 characters",
          "[Back]\nGazouFile=" + std::string(2100, 'p') + "\n", ".",
-         defaultsWith([](auto &v) { v.gazouFile = std::string(2047, 'p'); })},
+         defaultsWith([](auto &v) { v.GazouFile = std::string(2047, 'p'); })},
     };
     for (const Row &row : rows) {
         writeBytes(path, row.content);
         SettingsValues values;
-        values.top = -999; // every field is set by the load
+        values.Top = -999; // every field is set by the load
         LoadSettings(IniFile(path, row.decimalSeparator), values);
         EXPECT_EQ(values, row.expected) << row.name;
     }
@@ -155,9 +155,9 @@ TEST_F(SettingsTest, LineEndsAndByteOrderMarkReadTheSame)
 {
     const std::string lines[] = {"[Form]", "Top=5", "Opacity=0.75", "[Drive]", "letter=/home"};
     const SettingsValues expected = defaultsWith([](auto &v) {
-        v.top = 5;
-        v.opacity = 0.75f;
-        v.driveStr = "/home";
+        v.Top = 5;
+        v.Opacity = 0.75f;
+        v.DriveStr = "/home";
     });
     for (const std::string &mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
         for (const std::string lineEnd : {"\n", "\r\n"}) {
@@ -236,26 +236,26 @@ TEST_F(SettingsTest, LoadAndSaveKeepUnknownContentByteForByte)
     SettingsValues values;
     LoadSettings(file, values);
     EXPECT_EQ(values, defaultsWith([](auto &v) {
-                  v.top = -10;
-                  v.left = 100;
-                  v.height = 300;
-                  v.width = 250;
-                  v.topLevel = true;
-                  v.opacity = 0.8f;
-                  v.taskBar = false;
-                  v.white = true;
-                  v.bold = true;
-                  v.fontColor = 0x80FF00FF;
-                  v.shadow = false;
-                  v.shadowColor = "ff123456";
-                  v.backColor1 = 0xFF000080;
-                  v.backColor2 = 0xFF008000;
-                  v.gradient = true;
-                  v.direction = 2;
-                  v.gazou = true;
-                  v.gazouFile = "/home/user/画像/空.png";
-                  v.interval = 500;
-                  v.driveStr = "/home";
+                  v.Top = -10;
+                  v.Left = 100;
+                  v.Height = 300;
+                  v.Width = 250;
+                  v.TopStay = true;
+                  v.Opacity = 0.8f;
+                  v.isShowTask = false;
+                  v.WhiteChar = true;
+                  v.Bold = true;
+                  v.FontColor = 0x80FF00FF;
+                  v.Shadow = false;
+                  v.clShadow = "ff123456";
+                  v.BC0 = 0xFF000080;
+                  v.BC1 = 0xFF008000;
+                  v.isGradient = true;
+                  v.Direction = 2;
+                  v.isGazou = true;
+                  v.GazouFile = "/home/user/画像/空.png";
+                  v.Interval = 500;
+                  v.DriveStr = "/home";
               }));
     SaveSettings(file, values);
     EXPECT_EQ(readBytes(path), original);
@@ -277,11 +277,11 @@ TEST_F(SettingsTest, SaveWritesOpacityWithTheLocaleSeparator)
         {0.8f, "0,800000011920929"}, {0.5f, "0,5"}, {1.0f, "1"}};
     for (const auto &[opacity, expected] : rows) {
         IniFile file(path, ",");
-        SaveSettings(file, defaultsWith([&](auto &v) { v.opacity = opacity; }));
+        SaveSettings(file, defaultsWith([&](auto &v) { v.Opacity = opacity; }));
         EXPECT_EQ(file.ReadString("Form", "Opacity", ""), expected);
         SettingsValues values;
         LoadSettings(file, values);
-        EXPECT_EQ(values.opacity, opacity);
+        EXPECT_EQ(values.Opacity, opacity);
     }
 }
 
@@ -296,14 +296,14 @@ TEST_F(SettingsTest, LoadStopsAtAColourThatDoesNotParse)
     };
     const std::vector<Row> rows = {
         {"empty text colour", "[Form]\nTop=5\n[Font]\nColor=\n[Effect]\nShadow=0\n",
-         "'$' は整数ではありません", [](auto &v) { v.top = 5; }},
+         "'$' は整数ではありません", [](auto &v) { v.Top = 5; }},
         {"empty first background colour",
          "[Font]\nBold=1\n[Back]\nColor1=\nColor2=FF000000\nGradient=1\n",
-         "'$' は整数ではありません", [](auto &v) { v.bold = true; }},
+         "'$' は整数ではありません", [](auto &v) { v.Bold = true; }},
         {"nine significant digits", "[Font]\nColor=1FF000000\n[Drive]\nletter=/home\n",
          "'$1FF000000' は整数ではありません", [](auto &) {}},
         {"second background colour", "[Color]\nShadow=80808080\n[Back]\nColor2=GG\nGradient=1\n",
-         "'$GG' は整数ではありません", [](auto &v) { v.shadowColor = "80808080"; }},
+         "'$GG' は整数ではありません", [](auto &v) { v.clShadow = "80808080"; }},
     };
     for (const Row &row : rows) {
         writeBytes(path, row.content);

@@ -112,7 +112,7 @@ TEST(WidgetSoak, MemoryStaysFlatOverTenThousandPaintedTicks)
     MovingSystem system(platform);
     CpuUsageModule cpuUsage(platform);
     TForm1 form(platform, home.path() + "/");
-    form.Timer1->stop(); // the ticks below are the only ones
+    form.findChild<QTimer *>("Timer1")->stop(); // the ticks below are the only ones
     form.show();
     QImage image(form.size(), QImage::Format_ARGB32_Premultiplied);
 

@@ -50,8 +50,10 @@ private:
         auto form = std::make_unique<TForm1>(platform_, home_.path().toStdString() + "/");
         form->resize(222, 294);
         form->setPlateOpacity(1);
-        form->BC0 = colors::Red;
-        form->BC1 = 0xFF0000FF;
+        changeSettings(*form, [&](SettingsValues &v) {
+            v.BC0 = colors::Red;
+            v.BC1 = 0xFF0000FF;
+        });
         return form;
     }
 
@@ -63,21 +65,21 @@ private slots:
     void gradientRunsFromStartToStopByDirection()
     {
         auto form = makeForm();
-        form->isGradient = true;
+        changeSettings(*form, [&](SettingsValues &v) { v.isGradient = true; });
 
-        form->Direction = 0; // vertical
+        changeSettings(*form, [&](SettingsValues &v) { v.Direction = 0; }); // vertical
         form->ApplyBackground();
         QImage image = renderWidget(*form);
         QVERIFY(mostlyRed(image.pixel(topLeft)) && mostlyRed(image.pixel(topRight)));
         QVERIFY(mostlyBlue(image.pixel(bottomLeft)) && mostlyBlue(image.pixel(bottomRight)));
 
-        form->Direction = 1; // horizontal
+        changeSettings(*form, [&](SettingsValues &v) { v.Direction = 1; }); // horizontal
         form->ApplyBackground();
         image = renderWidget(*form);
         QVERIFY(mostlyRed(image.pixel(leftMiddle)) && mostlyRed(image.pixel(topLeft)));
         QVERIFY(mostlyBlue(image.pixel(rightMiddle)) && mostlyBlue(image.pixel(bottomRight)));
 
-        form->Direction = 2; // diagonal
+        changeSettings(*form, [&](SettingsValues &v) { v.Direction = 2; }); // diagonal
         form->ApplyBackground();
         image = renderWidget(*form);
         QVERIFY2(mostlyRed(image.pixel(topLeft)), qPrintable(describe(image.pixel(topLeft))));
@@ -86,8 +88,10 @@ private slots:
         QVERIFY(purple(image.pixel(bottomLeft)));
 
         // Any other direction keeps the points of the last one applied.
-        form->Direction = 5;
-        form->BC1 = 0xFF00FF00;
+        changeSettings(*form, [&](SettingsValues &v) {
+            v.Direction = 5;
+            v.BC1 = 0xFF00FF00;
+        });
         form->ApplyBackground();
         image = renderWidget(*form);
         QVERIFY(mostlyRed(image.pixel(topLeft)));
@@ -97,8 +101,10 @@ private slots:
     void unknownDirectionAtStartRunsTopToBottom()
     {
         auto form = makeForm();
-        form->isGradient = true;
-        form->Direction = 5;
+        changeSettings(*form, [&](SettingsValues &v) {
+            v.isGradient = true;
+            v.Direction = 5;
+        });
         form->ApplyBackground();
         const QImage image = renderWidget(*form);
         QVERIFY(mostlyRed(image.pixel(topLeft)) && mostlyRed(image.pixel(topRight)));
@@ -117,9 +123,11 @@ private slots:
     void pictureIsStretchedOverThePlate()
     {
         auto form = makeForm();
-        form->isGazou = true;
-        form->isGradient = true; // not looked at in picture mode
-        form->GazouFile = (fixtures + "red-blue.png").toStdString();
+        changeSettings(*form, [&](SettingsValues &v) {
+            v.isGazou = true;
+            v.isGradient = true; // not looked at in picture mode
+            v.GazouFile = (fixtures + "red-blue.png").toStdString();
+        });
         form->ApplyBackground();
         const QImage image = renderWidget(*form);
         // The 20 x 10 picture, red left and blue right, covers the whole plate.
@@ -140,8 +148,10 @@ private slots:
     {
         QFETCH(QString, file);
         auto form = makeForm();
-        form->isGazou = true;
-        form->GazouFile = file.toStdString();
+        changeSettings(*form, [&](SettingsValues &v) {
+            v.isGazou = true;
+            v.GazouFile = file.toStdString();
+        });
         form->ApplyBackground();
         const QImage image = renderWidget(*form);
         QVERIFY2(isColor(image.pixel(leftMiddle), 0xFFE0E0E0u),
@@ -151,8 +161,10 @@ private slots:
     void undecodablePictureRaisesTheBitmapError()
     {
         auto form = makeForm();
-        form->isGazou = true;
-        form->GazouFile = (fixtures + "not-a-picture.png").toStdString();
+        changeSettings(*form, [&](SettingsValues &v) {
+            v.isGazou = true;
+            v.GazouFile = (fixtures + "not-a-picture.png").toStdString();
+        });
         try {
             form->ApplyBackground();
             QFAIL("no error for an undecodable picture");
@@ -183,7 +195,7 @@ private slots:
     {
         auto form = makeForm();
         form->setShadowEnabled(true);
-        form->FontColor = 0x00FF0000;
+        changeSettings(*form, [&](SettingsValues &v) { v.FontColor = 0x00FF0000; });
         form->ApplyFontColor();
         const QImage invisible = renderWidget(*form);
 
@@ -195,7 +207,7 @@ private slots:
         QCOMPARE(invisible, empty);
 
         content.Label3.text = "Label3";
-        form->FontColor = 0xFFFF0000;
+        changeSettings(*form, [&](SettingsValues &v) { v.FontColor = 0xFFFF0000; });
         form->ApplyFontColor();
         QVERIFY(renderWidget(*form) != empty);
     }

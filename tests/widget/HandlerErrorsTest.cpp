@@ -95,11 +95,13 @@ private slots:
         auto form = makeShownForm();
         QVERIFY(QDir(home_->path()).mkdir("Perchlet.ini")); // cannot be replaced by a file
         BoxCloser closer;
-        whenMenuOpens(form->PopupMenu1, [&form] {
-            QTest::mouseClick(form->PopupMenu1, Qt::LeftButton, {},
-                              form->PopupMenu1->actionGeometry(form->Save).center());
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&form] {
+            QTest::mouseClick(
+                part<QMenu>(*form, "PopupMenu1"), Qt::LeftButton, {},
+                part<QMenu>(*form, "PopupMenu1")->actionGeometry(part(*form, "Save")).center());
         });
-        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
+                          QPoint(50, 50));
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.front(), home_->filePath("Perchlet.ini") + " に書き込めません");
         QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
@@ -116,7 +118,7 @@ private slots:
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
         QVERIFY(form->isVisible());
-        QVERIFY(form->Day2);
+        QVERIFY(form->Day2());
         QVERIFY(!RecordingApplication::exceptionSeen);
 
         // Once the file can be written, the close goes ahead.

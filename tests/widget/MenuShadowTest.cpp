@@ -57,8 +57,8 @@ private:
         TForm1 form(platform_, home_->path().toStdString() + "/");
         form.show();
         form.move(100, 100);
-        auto *menu = static_cast<PanelMenu *>(form.PopupMenu1);
-        auto *submenu = static_cast<PanelMenu *>(form.MenuItem2);
+        auto *menu = static_cast<PanelMenu *>(part<QMenu>(form, "PopupMenu1"));
+        auto *submenu = static_cast<PanelMenu *>(part<QMenu>(form, "MenuItem2"));
         Grabbed main;
         Grabbed sub;
         whenMenuOpens(menu, [&] {
@@ -70,7 +70,8 @@ private:
                 menu->close();
             });
         });
-        QTest::mousePress(form.ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QTest::mousePress(part<QWidget>(form, "ScaledLayout1"), Qt::RightButton, {},
+                          QPoint(50, 50));
         return {main, sub};
     }
 

@@ -27,7 +27,7 @@ namespace {
 // Sends a mouse event to the content area at a global position.
 void sendMouse(TForm1 &form, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
-    QWidget *target = form.ScaledLayout1;
+    QWidget *target = part<QWidget>(form, "ScaledLayout1");
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, target->mapFromGlobal(global), target->mapFromGlobal(global), global,
@@ -65,14 +65,16 @@ private:
     // opening the quick settings first when the item lives there.
     void pick(TForm1 &form, QAction *action)
     {
-        const bool inSubmenu = form.MenuItem2->actions().contains(action);
-        whenMenuOpens(form.PopupMenu1, [&form, action, inSubmenu] {
+        const bool inSubmenu = part<QMenu>(form, "MenuItem2")->actions().contains(action);
+        whenMenuOpens(part<QMenu>(form, "PopupMenu1"), [&form, action, inSubmenu] {
             if (!inSubmenu) {
-                clickItem(form.PopupMenu1, action);
+                clickItem(part<QMenu>(form, "PopupMenu1"), action);
                 return;
             }
-            clickItem(form.PopupMenu1, form.MenuItem2->menuAction());
-            whenMenuOpens(form.MenuItem2, [&form, action] { clickItem(form.MenuItem2, action); });
+            clickItem(part<QMenu>(form, "PopupMenu1"),
+                      part<QMenu>(form, "MenuItem2")->menuAction());
+            whenMenuOpens(part<QMenu>(form, "MenuItem2"),
+                          [&form, action] { clickItem(part<QMenu>(form, "MenuItem2"), action); });
         });
         sendMouse(form, QEvent::MouseButtonPress, Qt::RightButton,
                   form.mapToGlobal(QPoint(60, 60)));
@@ -87,12 +89,13 @@ private slots:
         QCursor::setPos(form->mapToGlobal(QPoint(60, 60)));
         bool opened = false;
         QPoint menuAt;
-        whenMenuOpens(form->PopupMenu1, [&] {
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
             opened = true;
-            menuAt = form->PopupMenu1->pos();
-            form->PopupMenu1->close();
+            menuAt = part<QMenu>(*form, "PopupMenu1")->pos();
+            part<QMenu>(*form, "PopupMenu1")->close();
         });
-        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
+                          QPoint(50, 50));
         QVERIFY(opened);
         QCOMPARE(menuAt, QCursor::pos());
     }
@@ -101,9 +104,9 @@ private slots:
     {
         auto form = makeShownForm();
         bool opened = false;
-        whenMenuOpens(form->PopupMenu1, [&] {
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
             opened = true;
-            form->PopupMenu1->close();
+            part<QMenu>(*form, "PopupMenu1")->close();
         });
         const QPoint before = form->pos();
         QTest::mousePress(form.get(), Qt::RightButton, {}, QPoint(4, 120)); // the plate's rim
@@ -122,12 +125,12 @@ private slots:
         form->move(area.right() - form->width() + 1, area.bottom() - form->height() + 1);
         QCursor::setPos(form->mapToGlobal(QPoint(form->width() - 25, form->height() - 25)));
         QRect menuGeometry;
-        whenMenuOpens(form->PopupMenu1, [&] {
-            menuGeometry = form->PopupMenu1->geometry();
-            form->PopupMenu1->close();
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+            menuGeometry = part<QMenu>(*form, "PopupMenu1")->geometry();
+            part<QMenu>(*form, "PopupMenu1")->close();
         });
-        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {},
-                          form->ScaledLayout1->mapFromGlobal(QCursor::pos()));
+        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
+                          part<QWidget>(*form, "ScaledLayout1")->mapFromGlobal(QCursor::pos()));
         QVERIFY(!menuGeometry.isEmpty());
         QVERIFY2(area.contains(menuGeometry), qPrintable(QString("%1,%2 %3x%4")
                                                              .arg(menuGeometry.x())
@@ -164,51 +167,51 @@ private slots:
         auto form = makeShownForm();
         const FaceContent &face = form->face().content;
 
-        pick(*form, form->Bold);
-        QVERIFY(form->Bold->isChecked());
+        pick(*form, part(*form, "Bold"));
+        QVERIFY(part(*form, "Bold")->isChecked());
         QVERIFY(face.Label3.bold && face.Text1.bold);
-        pick(*form, form->Bold);
-        QVERIFY(!form->Bold->isChecked());
+        pick(*form, part(*form, "Bold"));
+        QVERIFY(!part(*form, "Bold")->isChecked());
         QVERIFY(!face.Label3.bold && !face.Text1.bold);
 
         // White/black overrides a custom colour by the new mark.
-        form->FontColor = 0xFF123456;
+        changeSettings(*form, [&](SettingsValues &v) { v.FontColor = 0xFF123456; });
         form->ApplyFontColor();
-        pick(*form, form->WhiteChar);
-        QVERIFY(form->WhiteChar->isChecked());
+        pick(*form, part(*form, "WhiteChar"));
+        QVERIFY(part(*form, "WhiteChar")->isChecked());
         QCOMPARE(face.Label1.color, colors::White);
-        pick(*form, form->WhiteChar);
+        pick(*form, part(*form, "WhiteChar"));
         QCOMPARE(face.Label1.color, colors::Black);
 
         QVERIFY(face.ShadowEffect1.enabled);
-        pick(*form, form->Shadow);
-        QVERIFY(!form->Shadow->isChecked());
+        pick(*form, part(*form, "Shadow"));
+        QVERIFY(!part(*form, "Shadow")->isChecked());
         QVERIFY(!face.ShadowEffect1.enabled);
 
         const QPoint place = form->pos();
-        pick(*form, form->TopStay);
-        QVERIFY(form->TopStay->isChecked());
+        pick(*form, part(*form, "TopStay"));
+        QVERIFY(part(*form, "TopStay")->isChecked());
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form->isVisible());
         QCOMPARE(form->pos(), place);
-        pick(*form, form->TopStay);
+        pick(*form, part(*form, "TopStay"));
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-        pick(*form, form->ReSize);
-        QVERIFY(form->ReSize->isChecked());
+        pick(*form, part(*form, "ReSize"));
+        QVERIFY(part(*form, "ReSize")->isChecked());
     }
 
     void saveWritesTheFileAndExitClosesAndWritesIt()
     {
         auto form = makeShownForm();
         const QString file = home_->filePath("Perchlet.ini");
-        pick(*form, form->Save);
+        pick(*form, part(*form, "Save"));
         QVERIFY(readBytes(file).contains("Left=100"));
         QVERIFY(form->isVisible());
 
         form->move(140, 120);
-        pick(*form, form->Exit);
+        pick(*form, part(*form, "Exit"));
         QVERIFY(!form->isVisible());
         QVERIFY(readBytes(file).contains("Left=140"));
     }
@@ -218,13 +221,14 @@ private slots:
         auto form = makeShownForm();
         form->setTimerInterval(20);
         int ticksSeen = 0;
-        whenMenuOpens(form->PopupMenu1, [&] {
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
             const int readings = platform_.clockReadings();
             QTest::qWait(200);
             ticksSeen = platform_.clockReadings() - readings;
-            form->PopupMenu1->close();
+            part<QMenu>(*form, "PopupMenu1")->close();
         });
-        QTest::mousePress(form->ScaledLayout1, Qt::RightButton, {}, QPoint(50, 50));
+        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
+                          QPoint(50, 50));
         QVERIFY2(ticksSeen >= 3, qPrintable(QString::number(ticksSeen)));
     }
 
@@ -297,9 +301,9 @@ private slots:
         auto form = makeShownForm();
         int opened = 0;
         const auto closeOnOpen = [&] {
-            whenMenuOpens(form->PopupMenu1, [&] {
+            whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
                 ++opened;
-                form->PopupMenu1->close();
+                part<QMenu>(*form, "PopupMenu1")->close();
             });
         };
         const QPoint press = form->mapToGlobal(QPoint(80, 80));
@@ -316,12 +320,12 @@ private slots:
     {
         auto form = makeShownForm();
         form->ReSizeClick();
-        QVERIFY(form->ReSize->isChecked());
+        QVERIFY(part(*form, "ReSize")->isChecked());
         const QPoint place = form->pos();
         const QSize size = form->size();
         const QPoint press = form->mapToGlobal(QPoint(150, 200));
         sendMouse(*form, QEvent::MouseButtonPress, Qt::LeftButton, press);
-        QCOMPARE(form->ScaledLayout1->cursor().shape(), Qt::SizeFDiagCursor);
+        QCOMPARE(part<QWidget>(*form, "ScaledLayout1")->cursor().shape(), Qt::SizeFDiagCursor);
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(15, 25));
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
         QCOMPARE(form->size(), size + QSize(5, 40));
@@ -335,7 +339,7 @@ private slots:
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
         QCOMPARE(form->size(), size + QSize(5, 40));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);
-        QCOMPARE(form->ScaledLayout1->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(part<QWidget>(*form, "ScaledLayout1")->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(form->pos(), place);
     }
 
@@ -345,9 +349,9 @@ private slots:
         form->ReSizeClick();
         const QRect geometry = form->geometry();
         bool opened = false;
-        whenMenuOpens(form->PopupMenu1, [&] {
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
             opened = true;
-            form->PopupMenu1->close();
+            part<QMenu>(*form, "PopupMenu1")->close();
         });
         const QPoint press = form->mapToGlobal(QPoint(80, 80));
         sendMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press);

@@ -5,18 +5,24 @@
 #include "FakePlatform.h"
 #include "Settings.h"
 #include "Unit1.h"
+#include "Unprivileged.h"
+#include "UserFolders.h"
 #include "WidgetTestSupport.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <unistd.h>
+#include <vector>
 
 using namespace perchlet;
 using namespace perchlet::testing;
@@ -58,13 +64,13 @@ private slots:
         QCOMPARE(form->size(), QSize(200, 240));
         QCOMPARE(form->plateOpacity(), 0.5);
         QCOMPARE(form->timerInterval(), 1000);
-        QVERIFY(!form->TopStay->isChecked());
+        QVERIFY(!part(*form, "TopStay")->isChecked());
         QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!form->windowFlags().testFlag(Qt::Tool));
         QVERIFY(form->face().content.ShadowEffect1.enabled);
         QCOMPARE(form->face().content.ShadowEffect1.color, colors::Black);
         QCOMPARE(form->face().content.Label1.color, colors::Black);
-        QCOMPARE(form->DriveStr, std::string("/"));
+        QCOMPARE(form->settings().DriveStr, std::string("/"));
         QVERIFY(!QFile::exists(path("Perchlet.ini")));
     }
 
@@ -79,8 +85,8 @@ private slots:
         QCOMPARE(form->pos(), QPoint(150, 120));
         QCOMPARE(form->size(), QSize(260, 300));
         QCOMPARE(static_cast<float>(form->plateOpacity()), 0.8f);
-        QCOMPARE(form->Timer1->interval(), 3000);
-        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(part<QTimer>(*form, "Timer1")->interval(), 3000);
+        QVERIFY(part<QTimer>(*form, "Timer1")->isActive());
         // The plate really shows the stored opacity: 0.8 of 255.
         const QImage image = renderWidget(*form);
         QVERIFY2(near(qAlpha(image.pixel(5, 150)), 204, 2),
@@ -145,11 +151,11 @@ private slots:
                    "Color=ff00ff00\n[Effect]\nShadow=0\n[Color]\nShadow=80FF0000\n"
                    "[Drive]\nletter=/home\n");
         auto form = makeForm();
-        QVERIFY(form->TopStay->isChecked());
+        QVERIFY(part(*form, "TopStay")->isChecked());
         QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form->windowFlags().testFlag(Qt::Tool)); // no taskbar entry
-        QVERIFY(form->WhiteChar->isChecked());
-        QVERIFY(form->Bold->isChecked());
+        QVERIFY(part(*form, "WhiteChar")->isChecked());
+        QVERIFY(part(*form, "Bold")->isChecked());
         const FaceContent &face = form->face().content;
         for (const FaceText *text : {&face.Text1, &face.Label1, &face.Label2, &face.Label3,
                                      &face.Label4, &face.Label5, &face.Label6}) {
@@ -158,7 +164,7 @@ private slots:
         }
         QVERIFY(!face.ShadowEffect1.enabled);
         QCOMPARE(face.ShadowEffect1.color, Argb(0x80FF0000));
-        QCOMPARE(form->DriveStr, std::string("/home"));
+        QCOMPARE(form->settings().DriveStr, std::string("/home"));
 
         form->SaveClick();
         const QByteArray saved = readBytes(path("Perchlet.ini"));
@@ -187,7 +193,7 @@ private slots:
         QVERIFY(lines.contains("Opacity=0.5"));
         // Save leaves the widget running with its event list.
         QVERIFY(form->isVisible());
-        QVERIFY(form->Day2);
+        QVERIFY(form->Day2());
     }
 
     void negativeEdgesMoveToZeroWhenSaved()
@@ -228,10 +234,151 @@ private slots:
         form->move(300, 200);
         QVERIFY(form->close());
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->Day2); // released once the close went ahead
+        QVERIFY(!form->Day2()); // released once the close went ahead
         const QByteArray saved = readBytes(path("Perchlet.ini"));
         QVERIFY(saved.contains("\nTop=200\n"));
         QVERIFY(saved.contains("\nLeft=300\n"));
+    }
+
+    // Every value handed to the widget comes back from it as handed, one key
+    // at a time, so no key is dropped on the way in or out.
+    void everySettingComesBackAsHanded()
+    {
+        struct Row
+        {
+            const char *name;
+            std::function<void(SettingsValues &)> change;
+        };
+        const std::vector<Row> rows = {
+            {"Top", [](SettingsValues &v) { v.Top = 123; }},
+            {"Left", [](SettingsValues &v) { v.Left = 45; }},
+            {"Height", [](SettingsValues &v) { v.Height = 260; }},
+            {"Width", [](SettingsValues &v) { v.Width = 310; }},
+            {"TopStay", [](SettingsValues &v) { v.TopStay = true; }},
+            {"Opacity", [](SettingsValues &v) { v.Opacity = 0.25f; }},
+            {"isShowTask", [](SettingsValues &v) { v.isShowTask = false; }},
+            {"WhiteChar", [](SettingsValues &v) { v.WhiteChar = true; }},
+            {"Bold", [](SettingsValues &v) { v.Bold = true; }},
+            {"FontColor", [](SettingsValues &v) { v.FontColor = 0x80123456; }},
+            {"Shadow", [](SettingsValues &v) { v.Shadow = false; }},
+            {"clShadow", [](SettingsValues &v) { v.clShadow = "40FEDCBA"; }},
+            {"BC0", [](SettingsValues &v) { v.BC0 = 0xFF010203; }},
+            {"BC1", [](SettingsValues &v) { v.BC1 = 0xFF040506; }},
+            {"isGradient", [](SettingsValues &v) { v.isGradient = true; }},
+            {"Direction", [](SettingsValues &v) { v.Direction = 2; }},
+            {"isGazou", [](SettingsValues &v) { v.isGazou = true; }},
+            {"GazouFile", [](SettingsValues &v) { v.GazouFile = "/画像/空.png"; }},
+            {"Interval", [](SettingsValues &v) { v.Interval = 3000; }},
+            {"DriveStr", [](SettingsValues &v) { v.DriveStr = "/home"; }},
+        };
+        QCOMPARE(rows.size(), SettingsKeys().size());
+        for (const Row &row : rows) {
+            auto form = makeForm();
+            const SettingsValues before = form->settings();
+            SettingsValues handed = before;
+            row.change(handed);
+            QVERIFY2(!(handed == before), row.name);
+            form->applySettings(handed);
+            QVERIFY2(form->settings() == handed, row.name);
+        }
+    }
+
+    // Handed values act at once on the window, the menu's marks and what they
+    // stand for, the face and the timer; a toggle of the menu shows in the
+    // settings at once.
+    void handedSettingsActAtOnce()
+    {
+        auto form = makeForm();
+        form->show();
+        SettingsValues values = form->settings();
+        values.Top = 120;
+        values.Left = 140;
+        values.Width = 260;
+        values.Height = 280;
+        values.TopStay = true;
+        values.WhiteChar = true;
+        values.Bold = true;
+        values.Shadow = false;
+        values.clShadow = "80ff0000";
+        values.Opacity = 0.25f;
+        values.Interval = 3000;
+        form->applySettings(values);
+        const FaceContent &face = form->face().content;
+        QCOMPARE(form->pos(), QPoint(140, 120));
+        QCOMPARE(form->size(), QSize(260, 280));
+        QVERIFY(part(*form, "TopStay")->isChecked());
+        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(part(*form, "WhiteChar")->isChecked());
+        QVERIFY(part(*form, "Bold")->isChecked());
+        QVERIFY(face.Text1.bold && face.Label6.bold);
+        QVERIFY(!part(*form, "Shadow")->isChecked());
+        QVERIFY(!face.ShadowEffect1.enabled);
+        QCOMPARE(face.ShadowEffect1.color, Argb(0x80FF0000));
+        QCOMPARE(form->plateOpacity(), 0.25);
+        QCOMPARE(part<QTimer>(*form, "Timer1")->interval(), 3000);
+
+        values.TopStay = false;
+        values.Bold = false;
+        values.Shadow = true;
+        form->applySettings(values);
+        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!face.Text1.bold && !face.Label6.bold);
+        QVERIFY(face.ShadowEffect1.enabled);
+
+        form->BoldClick();
+        form->ShadowClick();
+        QVERIFY(form->settings().Bold);
+        QVERIFY(!form->settings().Shadow);
+    }
+
+    // A shadow colour that does not parse is refused before anything changes.
+    void aBadShadowColourIsRefusedBeforeAnythingChanges()
+    {
+        auto form = makeForm();
+        const SettingsValues before = form->settings();
+        SettingsValues values = before;
+        values.Top = 77;
+        values.Bold = true;
+        values.DriveStr = "/home";
+        values.Interval = 4000;
+        values.clShadow = "GG";
+        try {
+            form->applySettings(values);
+            QFAIL("a bad shadow colour was taken");
+        } catch (const ConversionError &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QString("'$GG' は整数ではありません"));
+        }
+        QVERIFY(form->settings() == before);
+        QVERIFY(!form->face().content.Text1.bold);
+    }
+
+    // A program whose own folder cannot be written (an installed one) keeps
+    // its files in a folder of its own below the user's configuration folder,
+    // made when missing.
+    void homeFallsBackToTheUsersConfigurationFolder()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the check as a user who cannot write the program's folder");
+        QTemporaryDir scratch;
+        QVERIFY(QFile::setPermissions(scratch.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther));
+        const std::string config = scratch.path().toStdString() + "/config";
+        const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
+        const std::string complaint = runAsUnprivileged([&config]() -> std::string {
+            if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+                return "the program's folder is writable";
+            const std::string home = DefaultHomePath();
+            if (home != config + "/Perchlet/" || home != configHome() + "/Perchlet/")
+                return "home is " + home;
+            if (!QFileInfo(QString::fromStdString(home)).isDir())
+                return "home was not made";
+            return {};
+        });
+        qputenv("XDG_CONFIG_HOME", previous);
+        QVERIFY2(complaint.empty(), complaint.c_str());
     }
 
     void failedSaveWhileClosingKeepsTheWidgetOpenAndTicking()
@@ -245,7 +392,7 @@ private slots:
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.front(), path("Perchlet.ini") + " に書き込めません");
         QVERIFY(form->isVisible());
-        QVERIFY(form->Day2); // still usable
+        QVERIFY(form->Day2()); // still usable
         const int readings = platform_.clockReadings();
         QTRY_VERIFY(platform_.clockReadings() >= readings + 6);
     }
@@ -271,7 +418,7 @@ private slots:
     {
         writeBytes(path("Perchlet.ini"), "[Timer]\nInterval=0\n");
         auto form = makeForm();
-        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(!part<QTimer>(*form, "Timer1")->isActive());
         QTest::qWait(50);
         QCOMPARE(QString::fromStdString(form->face().content.Label5.text), QString("Label5"));
     }
@@ -286,7 +433,7 @@ private slots:
                                              "2021/1/15,ほかの日\r\n2021/1/1,初詣\r\n");
         auto form = makeForm();
         QCOMPARE(QString::fromStdString(form->face().content.Label6.text), QString("元日-初詣"));
-        QCOMPARE(form->Day2->lines.size(), std::size_t(2));
+        QCOMPARE(form->Day2()->lines.size(), std::size_t(2));
     }
 
     void storedSizeBelowTheBoundIsHeldAt60_data()
@@ -327,7 +474,7 @@ private slots:
 
         writeBytes(path("PerchletDay1.csv"), "2021/1/1,元日\r\n2021/1/11,成人の日\r\n");
         writeBytes(path("PerchletDay2.csv"), "2021/1/11,ファイルの予定\r\n");
-        form->Day2->lines.insert(form->Day2->lines.begin(), "2021/1/11,新年会");
+        form->Day2()->lines.insert(form->Day2()->lines.begin(), "2021/1/11,新年会");
 
         // The same day: the line stays as it was filled.
         form->Timer1Timer();
@@ -336,14 +483,14 @@ private slots:
         platform_.setLocalTime({2021, 1, 11, 0, 0, 0, 0, 1});
         form->Timer1Timer();
         QCOMPARE(QString::fromStdString(face.Label6.text), QString("成人の日-新年会"));
-        QCOMPARE(form->Day2->lines.size(), std::size_t(2)); // not read again
+        QCOMPARE(form->Day2()->lines.size(), std::size_t(2)); // not read again
 
         // A day without a holiday or an event empties the line; only the day
         // change fills it.
         platform_.setLocalTime({2021, 1, 12, 0, 0, 1, 0, 2});
         form->Timer1Timer();
         QCOMPARE(QString::fromStdString(face.Label6.text), QString());
-        form->Day2->lines.insert(form->Day2->lines.begin(), "2021/1/12,後から");
+        form->Day2()->lines.insert(form->Day2()->lines.begin(), "2021/1/12,後から");
         form->Timer1Timer();
         QCOMPARE(QString::fromStdString(face.Label6.text), QString());
     }

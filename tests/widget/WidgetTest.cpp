@@ -50,18 +50,18 @@ private slots:
         FakePlatform platform;
         auto form = makeForm(platform);
         QStringList texts;
-        for (QAction *action : form->PopupMenu1->actions())
+        for (QAction *action : part<QMenu>(*form, "PopupMenu1")->actions())
             texts << (action->isSeparator() ? "-" : action->text());
         QCOMPARE(texts,
                  QStringList({"設定", "サイズ変更", "-", "クイック設定", "-", "保存", "Exit"}));
         QStringList quick;
-        for (QAction *action : form->MenuItem2->actions())
+        for (QAction *action : part<QMenu>(*form, "MenuItem2")->actions())
             quick << action->objectName() + ":" + action->text() +
                          (action->isCheckable() ? ":check" : "");
         QCOMPARE(quick, QStringList({"WhiteChar:白/黒文字:check", "Bold:太字:check",
                                      "Shadow:影を付ける:check", "TopStay:Top:check"}));
-        QVERIFY(form->ReSize->isCheckable());
-        QVERIFY(!form->SetMenu->isCheckable());
+        QVERIFY(part(*form, "ReSize")->isCheckable());
+        QVERIFY(!part(*form, "SetMenu")->isCheckable());
     }
 
     void creationFillsTheClockAndLeavesTheDriveLine()
@@ -198,15 +198,15 @@ private slots:
     {
         FakePlatform platform;
         auto form = makeForm(platform);
-        QCOMPARE(form->Timer1->interval(), 1000);
-        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(part<QTimer>(*form, "Timer1")->interval(), 1000);
+        QVERIFY(part<QTimer>(*form, "Timer1")->isActive());
         form->setTimerInterval(3000);
-        QCOMPARE(form->Timer1->interval(), 3000);
-        QVERIFY(form->Timer1->isActive());
+        QCOMPARE(part<QTimer>(*form, "Timer1")->interval(), 3000);
+        QVERIFY(part<QTimer>(*form, "Timer1")->isActive());
         form->setTimerInterval(0);
-        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(!part<QTimer>(*form, "Timer1")->isActive());
         form->setTimerInterval(-5);
-        QVERIFY(!form->Timer1->isActive());
+        QVERIFY(!part<QTimer>(*form, "Timer1")->isActive());
     }
 
     void ticksRefreshClockAndDriveInOrder()
@@ -226,7 +226,7 @@ private slots:
         FakePlatform platform;
         auto form = makeForm(platform);
         bool thrown = false;
-        QObject::connect(form->Timer1, &QTimer::timeout, form.get(), [&] {
+        QObject::connect(part<QTimer>(*form, "Timer1"), &QTimer::timeout, form.get(), [&] {
             if (!thrown) {
                 thrown = true;
                 throw std::runtime_error("時計が壊れました");
@@ -262,7 +262,7 @@ private slots:
         auto form = makeForm(platform);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        form->Exit->trigger();
+        part(*form, "Exit")->trigger();
         QVERIFY(!form->isVisible());
     }
 };

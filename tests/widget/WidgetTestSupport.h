@@ -6,6 +6,7 @@
 #include "FakePlatform.h"
 #include "FileBytes.h"
 #include "Unit1.h"
+#include "WidgetParts.h"
 
 #include <QApplication>
 #include <QFile>
