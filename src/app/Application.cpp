@@ -40,12 +40,12 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return handled;
 }
 
-void Application::ShowException(const QString &message)
+void Application::showException(const QString &message)
 {
-    perchlet::ShowException(message);
+    perchlet::showException(message);
 }
 
-void Application::ShowCreationError(const QString &message)
+void Application::showCreationError(const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("アプリケーションエラー"), message,
                     QMessageBox::Ok);
@@ -53,13 +53,13 @@ void Application::ShowCreationError(const QString &message)
     box.exec();
 }
 
-int RunApplication(const std::function<std::shared_ptr<void>()> &createWindows)
+int runApplication(const std::function<std::shared_ptr<void>()> &createWindows)
 {
     std::shared_ptr<void> windows;
     try {
         windows = createWindows();
     } catch (const std::exception &error) {
-        Application::ShowCreationError(QString::fromUtf8(error.what()));
+        Application::showCreationError(QString::fromUtf8(error.what()));
         return 1;
     }
     return QApplication::exec();

@@ -20,14 +20,14 @@ public:
     // Shows an error message in a message box. While one box is open, a
     // further error (say, from every tick of a failing timer) is not stacked
     // on top of it.
-    static void ShowException(const QString &message);
+    static void showException(const QString &message);
 
     // The error box of a failed start-up, titled "アプリケーションエラー".
-    static void ShowCreationError(const QString &message);
+    static void showCreationError(const QString &message);
 };
 
 // Creates the widget and everything it needs; returns the process exit code
 // once the widget has closed, or 1 after the error box when creation fails.
-int RunApplication(const std::function<std::shared_ptr<void>()> &createWindows);
+int runApplication(const std::function<std::shared_ptr<void>()> &createWindows);
 
 } // namespace perchlet

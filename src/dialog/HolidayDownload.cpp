@@ -98,7 +98,7 @@ std::optional<QByteArray> fetchBody(const HolidayDownloadOptions &options)
 
 } // namespace
 
-bool DownloadHolidayList(const std::string &targetPath, const HolidayDownloadOptions &options)
+bool downloadHolidayList(const std::string &targetPath, const HolidayDownloadOptions &options)
 {
     try {
         const std::optional<QByteArray> body = fetchBody(options);

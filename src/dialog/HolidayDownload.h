@@ -30,7 +30,7 @@ struct HolidayDownloadOptions
 // TLS, time-out, too many redirects, a status outside 200-299, an answer over
 // the size limit, a file that cannot be written), leaving the file as it was.
 // Waits in a local event loop, so timers keep running meanwhile.
-bool DownloadHolidayList(const std::string &targetPath,
+bool downloadHolidayList(const std::string &targetPath,
                          const HolidayDownloadOptions &options = HolidayDownloadOptions());
 
 } // namespace perchlet

@@ -204,7 +204,7 @@ private:
 
 } // namespace
 
-int IntervalSeconds(int milliseconds)
+int intervalSeconds(int milliseconds)
 {
     int seconds = milliseconds / 1000;
     int rest = milliseconds % 1000;
@@ -335,14 +335,14 @@ void TForm2::SetMenuClick()
     // A direction no item stands for selects none.
     DirectionBox1->setCurrentIndex(
         shown.Direction >= 0 && shown.Direction < DirectionBox1->count() ? shown.Direction : -1);
-    SpinBox1->setValue(IntervalSeconds(shown.Interval));
+    SpinBox1->setValue(intervalSeconds(shown.Interval));
     GazouCheck->setChecked(shown.isGazou);
     OpSpin->setValue(shown.Opacity);
     ShowTaskCheck->setChecked(shown.isShowTask);
     // The autostart entry's presence is the setting; showing it changes nothing.
     {
         const QSignalBlocker quiet(AutoStartCheck);
-        AutoStartCheck->setChecked(IsAutoStartEnabled());
+        AutoStartCheck->setChecked(isAutoStartEnabled());
     }
     // These three act on the widget when they change; they take the state the
     // widget already has, so nothing changes.
@@ -414,11 +414,11 @@ void TForm2::AutoStartCheckChange()
 {
     const bool enabled = AutoStartCheck->isChecked();
     try {
-        SetAutoStart(enabled, QCoreApplication::applicationFilePath().toStdString());
+        setAutoStart(enabled, QCoreApplication::applicationFilePath().toStdString());
     } catch (...) {
         // Nothing changed: the box goes back to what the entry says.
         const QSignalBlocker quiet(AutoStartCheck);
-        AutoStartCheck->setChecked(IsAutoStartEnabled());
+        AutoStartCheck->setChecked(isAutoStartEnabled());
         throw;
     }
 }
@@ -480,7 +480,7 @@ void TForm2::FormShow()
 void TForm2::Calendar1DateSelected()
 {
     const std::string key =
-        DayKey(toLocalDateTime(Calendar1->selectedDate()), widget_.platform().dateSeparator());
+        dayKey(toLocalDateTime(Calendar1->selectedDate()), widget_.platform().dateSeparator());
     Label5->setText(QString::fromStdString(key));
     index = FindEvent(key);
 }
@@ -492,9 +492,9 @@ int TForm2::FindEvent(const std::string &key)
     if (!events)
         return -1;
     const std::vector<std::string> &lines = events->lines;
-    const int found = FindLine(lines, key);
+    const int found = findLine(lines, key);
     if (found >= 0)
-        Edit1->setText(QString::fromStdString(LineText(lines[found])));
+        Edit1->setText(QString::fromStdString(lineText(lines[found])));
     return found;
 }
 
@@ -554,7 +554,7 @@ void TForm2::GetHoliday()
         busy.setWindowModality(Qt::WindowModal);
         busy.show();
         succeeded =
-            DownloadHolidayList(widget_.HomePath() + HolidayListFileName, holidayDownloadOptions);
+            downloadHolidayList(widget_.HomePath() + HolidayListFileName, holidayDownloadOptions);
     }
     QMessageBox result(QMessageBox::Information, QStringLiteral("Perchlet"),
                        succeeded ? "Getしました" : "失敗しました", QMessageBox::Ok, this);

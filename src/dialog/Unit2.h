@@ -129,6 +129,6 @@ private:
 
 // The interval in whole seconds, rounded to the nearest with halves to the
 // even neighbour (2500 ms gives 2, 3500 ms gives 4).
-int IntervalSeconds(int milliseconds);
+int intervalSeconds(int milliseconds);
 
 } // namespace perchlet

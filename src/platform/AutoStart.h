@@ -8,12 +8,12 @@
 
 namespace perchlet {
 
-std::string AutoStartEntryPath();
-bool IsAutoStartEnabled();
+std::string autoStartEntryPath();
+bool isAutoStartEnabled();
 
 // Writes the entry starting the program at executablePath, or removes it.
 // Throws FileWriteError (or std::runtime_error when removal fails) and
 // changes nothing else.
-void SetAutoStart(bool enabled, const std::string &executablePath);
+void setAutoStart(bool enabled, const std::string &executablePath);
 
 } // namespace perchlet

@@ -108,19 +108,19 @@ SettingsValues::SettingsValues()
                 [&](int V::*field) { this->*field = defaultInteger(row); },
                 [&](bool V::*field) { this->*field = defaultInteger(row) != 0; },
                 [&](float V::*field) { this->*field = static_cast<float>(defaultDecimal(row)); },
-                [&](std::uint32_t V::*field) { this->*field = ParseColor(row.defaultText); },
+                [&](std::uint32_t V::*field) { this->*field = parseColor(row.defaultText); },
                 [&](std::string V::*field) { this->*field = std::string(row.defaultText); },
             },
             row.field);
     }
 }
 
-std::span<const SettingsKey> SettingsKeys()
+std::span<const SettingsKey> settingsKeys()
 {
     return keyTable();
 }
 
-std::uint32_t ParseColor(std::string_view text)
+std::uint32_t parseColor(std::string_view text)
 {
     // As an integer written "$" and hexadecimal digits: leading zeros are
     // allowed, a value beyond 32 bits is not.
@@ -142,7 +142,7 @@ std::uint32_t ParseColor(std::string_view text)
     return static_cast<std::uint32_t>(value);
 }
 
-std::string FormatColor(std::uint32_t color)
+std::string formatColor(std::uint32_t color)
 {
     constexpr std::string_view hexadecimalDigits = "0123456789ABCDEF";
     std::string text(8, '0');
@@ -170,7 +170,7 @@ void LoadSettings(const IniFile &file, SettingsValues &values)
                 },
                 [&](std::uint32_t V::*field) {
                     values.*field =
-                        ParseColor(file.ReadString(section, key, std::string(row.defaultText)));
+                        parseColor(file.ReadString(section, key, std::string(row.defaultText)));
                 },
                 [&](std::string V::*field) {
                     values.*field = file.ReadString(section, key, std::string(row.defaultText));
@@ -193,7 +193,7 @@ void SaveSettings(IniFile &file, const SettingsValues &values)
                     file.WriteFloat(section, key, static_cast<double>(values.*field));
                 },
                 [&](std::uint32_t V::*field) {
-                    file.WriteString(section, key, FormatColor(values.*field));
+                    file.WriteString(section, key, formatColor(values.*field));
                 },
                 [&](std::string V::*field) { file.WriteString(section, key, values.*field); },
             },

@@ -75,7 +75,7 @@ struct SettingsKey
 };
 
 // The twenty keys in the order in which they are read and written.
-std::span<const SettingsKey> SettingsKeys();
+std::span<const SettingsKey> settingsKeys();
 
 // A colour text that does not parse; the message is "'$<text>' は整数ではありません".
 class ConversionError : public std::runtime_error
@@ -87,10 +87,10 @@ public:
 // A colour text as the file holds it ("FF000000"): hexadecimal digits, letters
 // in either case, 0 to FFFFFFFF. Anything else, the empty text included,
 // throws ConversionError.
-std::uint32_t ParseColor(std::string_view text);
+std::uint32_t parseColor(std::string_view text);
 
 // Eight upper-case hexadecimal digits AARRGGBB.
-std::string FormatColor(std::uint32_t color);
+std::string formatColor(std::uint32_t color);
 
 // Reads the twenty keys in table order into values, each with its default.
 // A colour that does not parse throws ConversionError and stops the load:

@@ -2,7 +2,7 @@
 
 namespace perchlet {
 
-std::string DayKey(const LocalDateTime &date, const std::string &dateSeparator)
+std::string dayKey(const LocalDateTime &date, const std::string &dateSeparator)
 {
     const std::string separator = dateSeparator.empty() ? std::string("/") : dateSeparator;
     std::string year = std::to_string(date.year);
@@ -11,12 +11,12 @@ std::string DayKey(const LocalDateTime &date, const std::string &dateSeparator)
     return year + separator + std::to_string(date.month) + separator + std::to_string(date.day);
 }
 
-std::string_view DateField(std::string_view line)
+std::string_view dateField(std::string_view line)
 {
     return line.substr(0, line.find(','));
 }
 
-std::string LineText(std::string_view line)
+std::string lineText(std::string_view line)
 {
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos)
@@ -24,10 +24,10 @@ std::string LineText(std::string_view line)
     return std::string(line.substr(comma + 1));
 }
 
-int FindLine(const std::vector<std::string> &lines, std::string_view key)
+int findLine(const std::vector<std::string> &lines, std::string_view key)
 {
     for (std::size_t index = 0; index < lines.size(); ++index) {
-        if (DateField(lines[index]) == key)
+        if (dateField(lines[index]) == key)
             return static_cast<int>(index);
     }
     return -1;

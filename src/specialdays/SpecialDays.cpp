@@ -9,10 +9,10 @@ namespace {
 std::string holidayText(Platform &platform, const std::string &homePath)
 {
     if (const std::optional<DayList> holidays = readListFile(homePath + HolidayListFileName)) {
-        const std::string key = DayKey(platform.localTime(), platform.dateSeparator());
-        const int index = FindLine(holidays->lines, key);
+        const std::string key = dayKey(platform.localTime(), platform.dateSeparator());
+        const int index = findLine(holidays->lines, key);
         if (index >= 0)
-            return LineText(holidays->lines[static_cast<std::size_t>(index)]);
+            return lineText(holidays->lines[static_cast<std::size_t>(index)]);
     }
     return {};
 }
@@ -20,10 +20,10 @@ std::string holidayText(Platform &platform, const std::string &homePath)
 // Today's event from the event list, after the holiday's text and a "-".
 void appendEvent(std::string &specialDay, Platform &platform, const DayList &events)
 {
-    const std::string key = DayKey(platform.localTime(), platform.dateSeparator());
-    const int index = FindLine(events.lines, key);
+    const std::string key = dayKey(platform.localTime(), platform.dateSeparator());
+    const int index = findLine(events.lines, key);
     if (index >= 0) {
-        const std::string eventText = LineText(events.lines[static_cast<std::size_t>(index)]);
+        const std::string eventText = lineText(events.lines[static_cast<std::size_t>(index)]);
         specialDay = specialDay.empty() ? eventText : specialDay + "-" + eventText;
     }
 }
@@ -43,7 +43,7 @@ std::string ShowSpecialDays(Platform &platform, const std::string &homePath, Day
     return specialDay;
 }
 
-std::string SpecialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2)
+std::string specialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2)
 {
     std::string specialDay = holidayText(platform, homePath);
     if (Day2)

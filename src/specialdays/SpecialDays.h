@@ -25,6 +25,6 @@ std::string ShowSpecialDays(Platform &platform, const std::string &homePath, Day
 // The same text for the day the clock shows now, with the holiday list file
 // read anew and the event looked up in the given event list as it stands (no
 // event part when there is none).
-std::string SpecialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2);
+std::string specialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2);
 
 } // namespace perchlet

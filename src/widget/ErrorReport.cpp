@@ -8,7 +8,7 @@ namespace {
 bool errorBoxOpen = false;
 }
 
-void ShowException(const QString &message)
+void showException(const QString &message)
 {
     if (errorBoxOpen)
         return;
@@ -19,7 +19,7 @@ void ShowException(const QString &message)
     errorBoxOpen = false;
 }
 
-QString ExceptionMessage(std::exception_ptr error)
+QString exceptionMessage(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(std::move(error));

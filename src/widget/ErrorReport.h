@@ -15,10 +15,10 @@ namespace perchlet {
 // Shows an error message in a message box titled "Perchlet". While one box is
 // open, a further error (say, from every tick of a failing timer) is not
 // stacked on top of it.
-void ShowException(const QString &message);
+void showException(const QString &message);
 
 // The message an exception carries, or a fixed text for one that carries none.
-QString ExceptionMessage(std::exception_ptr error);
+QString exceptionMessage(std::exception_ptr error);
 
 // Runs body; an exception it raises is shown by the error report and goes no
 // further. Returns whether body completed.
@@ -29,7 +29,7 @@ bool reportErrors(Body &&body) noexcept
         std::forward<Body>(body)();
         return true;
     } catch (...) {
-        ShowException(ExceptionMessage(std::current_exception()));
+        showException(exceptionMessage(std::current_exception()));
         return false;
     }
 }

@@ -87,7 +87,7 @@ void drawBar(QPainter &painter, const LevelBar &bar, double rowTop)
 
 } // namespace
 
-QStringList FaceFontFamilies()
+QStringList faceFontFamilies()
 {
     // Japanese faces show the Japanese texts with their own glyphs and have
     // digits of one width, so the ticking seconds do not shift the clock line.
@@ -103,20 +103,20 @@ QStringList FaceFontFamilies()
 #endif
 }
 
-QRectF PlateRect(QSize windowSize)
+QRectF plateRect(QSize windowSize)
 {
     return QRectF(0, 0, windowSize.width() - design::Padding,
                   windowSize.height() - design::Padding);
 }
 
-QRectF ContentRect(QSize windowSize)
+QRectF contentRect(QSize windowSize)
 {
-    return PlateRect(windowSize)
+    return plateRect(windowSize)
         .adjusted(design::ContentMargin, design::ContentMargin, -design::ContentMargin,
                   -design::ContentMargin);
 }
 
-QImage MakeShadow(const QImage &source, Argb color, double opacity, int blurRadius)
+QImage makeShadow(const QImage &source, Argb color, double opacity, int blurRadius)
 {
     QImage shadow(source.size(), QImage::Format_ARGB32_Premultiplied);
     shadow.setDevicePixelRatio(source.devicePixelRatio());
@@ -193,7 +193,7 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
     plateLayer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     plateLayer_.setDevicePixelRatio(plateKey_.devicePixelRatio);
     plateLayer_.fill(Qt::transparent);
-    const QRectF plateRect = PlateRect(plateKey_.size);
+    const QRectF plateRect = perchlet::plateRect(plateKey_.size);
     if (plateRect.width() <= 0 || plateRect.height() <= 0)
         return;
 
@@ -210,7 +210,7 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
         shapePainter.setRenderHint(QPainter::Antialiasing);
         shapePainter.fillPath(shape, QColor::fromRgba(qRgba(0, 0, 0, qRound(255 * plate.opacity))));
     }
-    const QImage shadow = MakeShadow(silhouette, colors::Black, design::ShadowOpacity,
+    const QImage shadow = makeShadow(silhouette, colors::Black, design::ShadowOpacity,
                                      shadowBlur(plateKey_.devicePixelRatio));
 
     QPainter painter(&plateLayer_);
@@ -259,7 +259,7 @@ void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, c
     PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
     const QTransform transform = painter.transform();
     if (!prepared.text || !(*prepared.text == text) || prepared.transform != transform) {
-        static const QStringList families = FaceFontFamilies();
+        static const QStringList families = faceFontFamilies();
         prepared.font = QFont();
         prepared.font.setFamilies(families);
         // The clock line sets its characters a tenth of a pixel closer, which
@@ -296,7 +296,7 @@ void FacePainter::drawContentLayer(const FaceContent &content)
     layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
     layer.fill(Qt::transparent);
 
-    const QRectF area = ContentRect(contentKey_.size);
+    const QRectF area = contentRect(contentKey_.size);
     if (area.width() > 0 && area.height() > 0) {
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -84,13 +84,13 @@ private:
 };
 
 // The font families of the face's texts, first choice first.
-QStringList FaceFontFamilies();
+QStringList faceFontFamilies();
 
 // Plate and content rectangles of a window, in window pixels.
-QRectF PlateRect(QSize windowSize);
-QRectF ContentRect(QSize windowSize);
+QRectF plateRect(QSize windowSize);
+QRectF contentRect(QSize windowSize);
 
 // A soft shadow of the image's alpha: blurred, tinted and faded.
-QImage MakeShadow(const QImage &source, Argb color, double opacity, int blurRadius);
+QImage makeShadow(const QImage &source, Argb color, double opacity, int blurRadius);
 
 } // namespace perchlet

@@ -6,7 +6,7 @@
 
 namespace perchlet {
 
-std::string FormatFixed(double value, int decimals, const std::string &decimalSeparator)
+std::string formatFixed(double value, int decimals, const std::string &decimalSeparator)
 {
     if (!std::isfinite(value))
         return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
@@ -56,7 +56,7 @@ std::string FormatFixed(double value, int decimals, const std::string &decimalSe
     return text;
 }
 
-std::int64_t RoundHalfEven(double value)
+std::int64_t roundHalfEven(double value)
 {
     if (std::isnan(value))
         return 0;
@@ -74,7 +74,7 @@ std::int64_t RoundHalfEven(double value)
     return static_cast<std::int64_t>(rounded);
 }
 
-std::string TwoDigits(int value)
+std::string twoDigits(int value)
 {
     std::string text = value < 0 ? "-" : "";
     const unsigned magnitude =

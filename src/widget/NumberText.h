@@ -11,13 +11,13 @@
 namespace perchlet {
 
 // value in fixed notation with the given number of decimals (0 to 20).
-std::string FormatFixed(double value, int decimals, const std::string &decimalSeparator);
+std::string formatFixed(double value, int decimals, const std::string &decimalSeparator);
 
 // Rounds to the nearest integer, halves to the even neighbour (12.5 -> 12),
 // held within the range of a 64-bit integer.
-std::int64_t RoundHalfEven(double value);
+std::int64_t roundHalfEven(double value);
 
 // Two-digit, zero-padded decimal (09).
-std::string TwoDigits(int value);
+std::string twoDigits(int value);
 
 } // namespace perchlet

@@ -77,7 +77,7 @@ void PanelMenu::setCompositingProbe(std::function<bool()> probe)
 void PanelMenu::decideDropShadow()
 {
     const std::function<bool()> &probe = compositingProbe();
-    dropShadow_ = probe ? probe() : CompositingAvailable();
+    dropShadow_ = probe ? probe() : compositingAvailable();
     const int margin = dropShadow_ ? shadowMargin() : 0;
     setContentsMargins(0, 0, margin, margin);
 }
@@ -104,7 +104,7 @@ const QImage &PanelMenu::shadow()
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(panelPath(panelRect()), Qt::black);
     }
-    shadow_ = MakeShadow(silhouette, colors::Black, design::ShadowOpacity, blurRadius(ratio));
+    shadow_ = makeShadow(silhouette, colors::Black, design::ShadowOpacity, blurRadius(ratio));
     return shadow_;
 }
 

@@ -17,7 +17,7 @@ public:
     explicit PanelMenu(QWidget *parent = nullptr);
 
     // Decides whether translucency is available each time a menu opens; an
-    // empty probe asks the window system (CompositingAvailable).
+    // empty probe asks the window system (compositingAvailable).
     static void setCompositingProbe(std::function<bool()> probe);
 
     // Asks the probe and sets the shadow's margin; runs whenever the menu

@@ -12,21 +12,21 @@ void ShowClock(FaceContent &face, Platform &platform)
     const std::string timeSeparator = platform.timeSeparator();
 
     const LocalDateTime first = platform.localTime();
-    face.Label1.text = std::to_string(first.year) + dateSeparator + TwoDigits(first.month) +
-                       dateSeparator + TwoDigits(first.day) + "   " + TwoDigits(first.hour) +
-                       timeSeparator + TwoDigits(first.minute) + timeSeparator +
-                       TwoDigits(first.second);
+    face.Label1.text = std::to_string(first.year) + dateSeparator + twoDigits(first.month) +
+                       dateSeparator + twoDigits(first.day) + "   " + twoDigits(first.hour) +
+                       timeSeparator + twoDigits(first.minute) + timeSeparator +
+                       twoDigits(first.second);
 
     const LocalDateTime second = platform.localTime();
     face.Text1.text =
-        TwoDigits(second.day) + "日 ( " + platform.weekdayAbbreviation(second.dayOfWeek) + " )";
+        twoDigits(second.day) + "日 ( " + platform.weekdayAbbreviation(second.dayOfWeek) + " )";
 
     // The era year is the two-digit year of the era with one leading zero
     // dropped: 3, not 03.
     const LocalDateTime third = platform.localTime();
     const EraDate era = platform.japaneseEra(third);
     face.Label2.text = era.eraName + " " + std::to_string(era.eraYear) + "年" +
-                       TwoDigits(third.month) + "月" + TwoDigits(third.day) + "日";
+                       twoDigits(third.month) + "月" + twoDigits(third.day) + "日";
 }
 
 void SetLevelColor(LevelBar &bar, double level)
@@ -61,14 +61,14 @@ void ShowMemory(FaceContent &face, Platform &platform)
     face.ProgressBar1.setValue(static_cast<std::int64_t>(percentage));
     const std::string separator = platform.decimalSeparator();
     face.Label3.text = "物理メモリ " + std::to_string(face.ProgressBar1.value()) + " %   " +
-                       FormatFixed(static_cast<double>(usedMiB) / 1024.0, 2, separator) + " / " +
-                       FormatFixed(static_cast<double>(totalMiB) / 1024.0, 2, separator) + " GB";
+                       formatFixed(static_cast<double>(usedMiB) / 1024.0, 2, separator) + " / " +
+                       formatFixed(static_cast<double>(totalMiB) / 1024.0, 2, separator) + " GB";
     SetLevelColor(face.ProgressBar1, face.ProgressBar1.value());
 }
 
 void ShowCpu(FaceContent &face, double totalCpuUsagePct)
 {
-    const std::int64_t load = RoundHalfEven(totalCpuUsagePct);
+    const std::int64_t load = roundHalfEven(totalCpuUsagePct);
     face.ProgressBar2.setValue(load);
     face.Label4.text = "CPU使用率 " + std::to_string(load) + " %";
     SetLevelColor(face.ProgressBar2, static_cast<double>(load));
@@ -88,7 +88,7 @@ void ShowDrive(FaceContent &face, Platform &platform, const std::string &drive)
     const std::int64_t percentage =
         totalBytes == 0
             ? 0
-            : RoundHalfEven(static_cast<double>(used) / static_cast<double>(totalBytes) * 100.0);
+            : roundHalfEven(static_cast<double>(used) / static_cast<double>(totalBytes) * 100.0);
 
     const std::string separator = platform.decimalSeparator();
     face.Label5.text = drive + " : Free: " + FormatByteSize(freeBytes, separator) + "  (" +
@@ -112,15 +112,15 @@ std::string FormatByteSize(std::int64_t bytes, const std::string &decimalSeparat
 
     switch (steps) {
     case 0:
-        return FormatFixed(value, 0, decimalSeparator) + " Bytes";
+        return formatFixed(value, 0, decimalSeparator) + " Bytes";
     case 1:
-        return FormatFixed(value, precision, decimalSeparator) + " KB";
+        return formatFixed(value, precision, decimalSeparator) + " KB";
     case 2:
-        return FormatFixed(value, precision, decimalSeparator) + " MB";
+        return formatFixed(value, precision, decimalSeparator) + " MB";
     case 3:
-        return FormatFixed(value, precision, decimalSeparator) + " GB";
+        return formatFixed(value, precision, decimalSeparator) + " GB";
     case 4:
-        return FormatFixed(value, precision, decimalSeparator) + " TB";
+        return formatFixed(value, precision, decimalSeparator) + " TB";
     default:
         return "ERROR";
     }

@@ -47,7 +47,7 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     ScaledLayout1->setObjectName("ScaledLayout1");
     ScaledLayout1->setAttribute(Qt::WA_NoSystemBackground);
     ScaledLayout1->installEventFilter(this);
-    ScaledLayout1->setGeometry(ContentRect(size()).toAlignedRect());
+    ScaledLayout1->setGeometry(contentRect(size()).toAlignedRect());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -103,7 +103,7 @@ void TForm1::FormCreate()
 {
     // The folder of the program's files.
     if (homePath_.empty())
-        homePath_ = DefaultHomePath();
+        homePath_ = defaultHomePath();
     // The event list, empty until the special days are read.
     day2_ = std::make_unique<DayList>();
     // Position, size, the option marks with bold texts, stacking and the text
@@ -121,7 +121,7 @@ void TForm1::FormCreate()
     ApplyFontColor();
     // Today's holiday and event; the day is noted so that the first tick of
     // the next day fills the line again.
-    specialDayKey_ = DayKey(platform_.localTime(), platform_.dateSeparator());
+    specialDayKey_ = dayKey(platform_.localTime(), platform_.dateSeparator());
     face_.content.Label6.text = ShowSpecialDays(platform_, homePath_, *day2_);
     faceChanged();
 }
@@ -230,14 +230,14 @@ SettingsValues TForm1::settings() const
     values.WhiteChar = WhiteChar->isChecked();
     values.Bold = Bold->isChecked();
     values.Shadow = Shadow->isChecked();
-    values.clShadow = FormatColor(face_.content.ShadowEffect1.color);
+    values.clShadow = formatColor(face_.content.ShadowEffect1.color);
     values.Interval = timerInterval_;
     return values;
 }
 
 void TForm1::applySettings(const SettingsValues &values)
 {
-    const Argb shadowColor = ParseColor(values.clShadow);
+    const Argb shadowColor = parseColor(values.clShadow);
     values_ = values;
     move(values.Left, values.Top);
     resize(std::max(MinimumWindowSize, values.Width), std::max(MinimumWindowSize, values.Height));
@@ -254,7 +254,7 @@ void TForm1::applySettings(const SettingsValues &values)
 void TForm1::Timer1Timer()
 {
     ShowClock();
-    FollowTheDay();
+    followTheDay();
     ShowCpu();
     ShowMemory();
     ShowDrive(values_.DriveStr);
@@ -266,14 +266,14 @@ void TForm1::ShowClock()
     perchlet::ShowClock(face_.content, platform_);
 }
 
-void TForm1::FollowTheDay()
+void TForm1::followTheDay()
 {
-    const std::string key = DayKey(platform_.localTime(), platform_.dateSeparator());
+    const std::string key = dayKey(platform_.localTime(), platform_.dateSeparator());
     if (key == specialDayKey_)
         return;
     // Noted first: a list that cannot be read is reported once, not on every tick.
     specialDayKey_ = key;
-    face_.content.Label6.text = SpecialDayLine(platform_, homePath_, day2_.get());
+    face_.content.Label6.text = specialDayLine(platform_, homePath_, day2_.get());
     faceChanged();
 }
 
@@ -534,7 +534,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     reportErrors([this] {
         update();
-        ScaledLayout1->setGeometry(ContentRect(size()).toAlignedRect());
+        ScaledLayout1->setGeometry(contentRect(size()).toAlignedRect());
         updateInputShape();
     });
 }
@@ -546,8 +546,8 @@ void TForm1::updateInputShape()
     if (!windowHandle())
         return;
     QPainterPath plate;
-    plate.addRoundedRect(PlateRect(size()), design::CornerRadius, design::CornerRadius);
-    SetInputShape(*this, QRegion(plate.toFillPolygon().toPolygon()));
+    plate.addRoundedRect(plateRect(size()), design::CornerRadius, design::CornerRadius);
+    setInputShape(*this, QRegion(plate.toFillPolygon().toPolygon()));
 }
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
@@ -586,7 +586,7 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
             workAreas << screen->availableGeometry();
         // Measured as it will open, shadow margin included.
         PopupMenu1->decideDropShadow();
-        PopupMenu1->exec(MenuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
+        PopupMenu1->exec(menuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
         return;
     }
     if (button != Qt::LeftButton && button != Qt::MiddleButton)
@@ -642,7 +642,7 @@ namespace {
 // Whether files can be made in the folder. A folder's attributes say too
 // little (Program Files reads as writable by them on Windows; a read-only
 // mount or an access list on Linux), so a file is made there and removed.
-bool FolderIsWritable(const QString &folder)
+bool folderIsWritable(const QString &folder)
 {
     QTemporaryFile probe(folder + "/.perchlet-XXXXXX");
     return probe.open();
@@ -650,10 +650,10 @@ bool FolderIsWritable(const QString &folder)
 
 } // namespace
 
-std::string DefaultHomePath()
+std::string defaultHomePath()
 {
     const QString executableFolder = QCoreApplication::applicationDirPath();
-    if (!executableFolder.isEmpty() && FolderIsWritable(executableFolder))
+    if (!executableFolder.isEmpty() && folderIsWritable(executableFolder))
         return QDir(executableFolder).absolutePath().toStdString() + "/";
     // The user's configuration folder: ~/.config/Perchlet, %APPDATA%\Perchlet.
     const QString configFolder =
@@ -662,7 +662,7 @@ std::string DefaultHomePath()
     return configFolder.toStdString() + "/";
 }
 
-QPoint MenuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas)
+QPoint menuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas)
 {
     for (const QRect &area : workAreas) {
         if (!area.contains(pointer))

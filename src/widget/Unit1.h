@@ -30,7 +30,7 @@ class TForm1 : public QWidget
 
 public:
     // homePath is the folder of the program's files, ending in a separator;
-    // empty means the default one (see DefaultHomePath). Creation runs
+    // empty means the default one (see defaultHomePath). Creation runs
     // FormCreate and throws whatever it throws.
     explicit TForm1(Platform &platform, std::string homePath = {}, QWidget *parent = nullptr);
     ~TForm1() override;
@@ -73,7 +73,7 @@ public:
     void Timer1Timer();
     void ShowClock();
     // At the first tick of a new day the special-day line is filled for it.
-    void FollowTheDay();
+    void followTheDay();
     void ShowMemory();
     void ShowCpu();
     void ShowDrive(const std::string &drive);
@@ -174,11 +174,11 @@ private:
 
 // The folder of the program's files: the executable's own folder when it is
 // writable, otherwise the per-user configuration folder (~/.config/Perchlet/).
-std::string DefaultHomePath();
+std::string defaultHomePath();
 
 // Where the context menu opens for a pointer position: its top-left corner at
 // the pointer, kept inside the work area that holds the pointer; a pointer in
 // no work area places it unadjusted.
-QPoint MenuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas);
+QPoint menuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas);
 
 } // namespace perchlet

@@ -48,7 +48,7 @@ int defaultScreenNumber()
 
 } // namespace
 
-void SetInputShape(QWidget &window, const QRegion &region)
+void setInputShape(QWidget &window, const QRegion &region)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window.windowHandle())
@@ -70,7 +70,7 @@ void SetInputShape(QWidget &window, const QRegion &region)
     xcb_flush(connection);
 }
 
-bool CompositingAvailable()
+bool compositingAvailable()
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -90,9 +90,9 @@ bool CompositingAvailable()
 
 #else
 
-void SetInputShape(QWidget &, const QRegion &) {}
+void setInputShape(QWidget &, const QRegion &) {}
 
-bool CompositingAvailable()
+bool compositingAvailable()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("windows") || platform.startsWith(QLatin1String("wayland"));

@@ -29,7 +29,7 @@ inline SettingsValues settingsOf(int number)
     values.Bold = !odd;
     values.FontColor = 0xFF000000u | tag;
     values.Shadow = odd;
-    values.clShadow = FormatColor(0x10000000u | tag);
+    values.clShadow = formatColor(0x10000000u | tag);
     values.BC0 = 0x20000000u | tag;
     values.BC1 = 0x30000000u | tag;
     values.isGradient = !odd;
@@ -56,8 +56,8 @@ inline std::vector<int> saveOfEachKey(const SettingsValues &loaded, int newest,
 {
     std::vector<int> numbers;
     int upper = newest;
-    for (std::size_t index = 0; index < SettingsKeys().size(); ++index) {
-        const SettingsKey &row = SettingsKeys()[index];
+    for (std::size_t index = 0; index < settingsKeys().size(); ++index) {
+        const SettingsKey &row = settingsKeys()[index];
         int number = upper;
         while (number >= oldest[index] && !sameField(row, loaded, settingsOf(number)))
             --number;

@@ -29,7 +29,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
-            escaped << ExceptionMessage(std::current_exception());
+            escaped << exceptionMessage(std::current_exception());
             return false;
         }
     }

@@ -230,7 +230,7 @@ void HolidayDownloadTest::storesAnswerAsUtf8WithMark()
     HolidayDownloadOptions options = optionsFor(serverUrl(path));
     options.maxBodyBytes = maxBodyBytes;
 
-    QVERIFY(DownloadHolidayList(targetPath().toStdString(), options));
+    QVERIFY(downloadHolidayList(targetPath().toStdString(), options));
     QCOMPARE(readBytes(targetPath()), stored);
     QCOMPARE(QDir(workDirectory->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("PerchletDay1.csv")});
@@ -240,7 +240,7 @@ void HolidayDownloadTest::storedShiftJisListReadsBackLineForLine()
 {
     writeBytes(servedDirectory.filePath(QStringLiteral("list.csv")),
                readBytes(QFINDTESTDATA("fixtures/syukujitsu-shiftjis.csv")));
-    QVERIFY(DownloadHolidayList(targetPath().toStdString(),
+    QVERIFY(downloadHolidayList(targetPath().toStdString(),
                                 optionsFor(serverUrl(QStringLiteral("/file/list.csv")))));
 
     const std::optional<DayList> list = readListFile(targetPath().toStdString());
@@ -264,13 +264,13 @@ void HolidayDownloadTest::eachDownloadReplacesTheFile()
         optionsFor(serverUrl(QStringLiteral("/file/changing.csv")));
 
     writeBytes(served, "2024/1/1,first\r\n");
-    QVERIFY(DownloadHolidayList(targetPath().toStdString(), options));
+    QVERIFY(downloadHolidayList(targetPath().toStdString(), options));
     QCOMPARE(readBytes(targetPath()), QByteArray("\xEF\xBB\xBF"
                                                  "2024/1/1,first\r\n"));
 
     // Same address, new content: nothing is cached between downloads.
     writeBytes(served, "2024/1/1,second\r\n2024/1/8,more\r\n");
-    QVERIFY(DownloadHolidayList(targetPath().toStdString(), options));
+    QVERIFY(downloadHolidayList(targetPath().toStdString(), options));
     QCOMPARE(readBytes(targetPath()), QByteArray("\xEF\xBB\xBF"
                                                  "2024/1/1,second\r\n2024/1/8,more\r\n"));
 }
@@ -348,7 +348,7 @@ void HolidayDownloadTest::failureLeavesOldFileUntouched()
         break;
     }
 
-    QVERIFY(!DownloadHolidayList(targetPath().toStdString(), options));
+    QVERIFY(!downloadHolidayList(targetPath().toStdString(), options));
     QCOMPARE(readBytes(targetPath()), OldList);
     QCOMPARE(QDir(workDirectory->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("PerchletDay1.csv")});
@@ -371,7 +371,7 @@ void HolidayDownloadTest::quitDuringTheDownloadStoresNothing()
                     quit.start();
         });
 
-    const bool stored = DownloadHolidayList(
+    const bool stored = downloadHolidayList(
         targetPath().toStdString(), optionsFor(serverUrl(QStringLiteral("/stall/half.csv"))));
     disconnect(stalled);
     // Leaves the quit behind, so later event loops of the test run again.
@@ -403,7 +403,7 @@ void HolidayDownloadTest::unwritableTargetFails()
         writeBytes(target + QStringLiteral("/inside.txt"), "kept");
     }
 
-    QVERIFY(!DownloadHolidayList(target.toStdString(),
+    QVERIFY(!downloadHolidayList(target.toStdString(),
                                  optionsFor(serverUrl(QStringLiteral("/file/good.csv")))));
 
     if (directoryInPlace) {
@@ -427,7 +427,7 @@ void HolidayDownloadTest::timersKeepRunningWhileWaiting()
 
     HolidayDownloadOptions options = optionsFor(serverUrl(QStringLiteral("/silent")));
     options.timeout = std::chrono::milliseconds(1500);
-    QVERIFY(!DownloadHolidayList(targetPath().toStdString(), options));
+    QVERIFY(!downloadHolidayList(targetPath().toStdString(), options));
     QVERIFY2(ticks > 0, "the timer did not tick during the download");
 }
 

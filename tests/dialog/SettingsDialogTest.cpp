@@ -335,7 +335,7 @@ private slots:
                                        {1500, 2},   {2500, 2},   {3500, 4},  {-500, 0},
                                        {-1500, -2}, {-2500, -2}, {-1501, -2}};
         for (const Row &row : rows)
-            QCOMPARE(IntervalSeconds(row.milliseconds), row.seconds);
+            QCOMPARE(intervalSeconds(row.milliseconds), row.seconds);
     }
 
     void opacityIsHeldInRangeAndStoredInSinglePrecision()

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     perchlet::testing::writeBytes(path, content);
 
     IniFile file(path);
-    const auto keys = SettingsKeys();
+    const auto keys = settingsKeys();
     std::vector<std::string> before;
     for (const SettingsKey &row : keys) {
         before.push_back(file.ReadString(row.section, row.key, std::string(absent)));

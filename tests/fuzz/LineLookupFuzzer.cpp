@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                                                : splitLines(bytes.substr(keyEnd + 1));
 
     for (const std::string &line : lines) {
-        const std::string_view dateField = DateField(line);
-        const std::string lineText = LineText(line);
+        const std::string_view dateField = perchlet::dateField(line);
+        const std::string lineText = perchlet::lineText(line);
         if (dateField.find(',') != std::string_view::npos)
             fail("a date field holds a comma");
         if (line.find(',') == std::string::npos) {
@@ -57,15 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
 
-    const int found = FindLine(lines, key);
+    const int found = findLine(lines, key);
     if (found < -1 || found >= static_cast<int>(lines.size()))
         fail("index outside the list");
     const std::size_t limit = found < 0 ? lines.size() : static_cast<std::size_t>(found);
     for (std::size_t index = 0; index < limit; ++index) {
-        if (DateField(lines[index]) == key)
+        if (dateField(lines[index]) == key)
             fail("line " + std::to_string(index) + " matches above the one found");
     }
-    if (found >= 0 && DateField(lines[static_cast<std::size_t>(found)]) != key)
+    if (found >= 0 && dateField(lines[static_cast<std::size_t>(found)]) != key)
         fail("the line found does not have the key as its date field");
 
     // A day key with a separator of the input finds the line written for it,
@@ -78,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (separator.find_first_of(",\r\n") != std::string::npos || separator.empty() ||
         separator.find_first_of("0123456789-") != std::string::npos)
         separator = "/";
-    const std::string dayKey = DayKey(date, separator);
+    const std::string dayKey = perchlet::dayKey(date, separator);
     LocalDateTime nextDay = date;
     nextDay.day += 10;
-    const std::vector<std::string> list{DayKey(nextDay, separator) + ",later", dayKey + ",today"};
-    const int today = FindLine(list, dayKey);
+    const std::vector<std::string> list{dayKey(nextDay, separator) + ",later", dayKey + ",today"};
+    const int today = findLine(list, dayKey);
     if (today != 1)
         fail("the day key " + dayKey + " does not find its own line");
     return 0;

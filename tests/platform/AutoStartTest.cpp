@@ -43,21 +43,21 @@ protected:
 TEST_F(AutoStartTest, EntryIsWrittenFoundAndRemoved)
 {
     const fs::path entry = folder_ / "config/autostart/perchlet.desktop";
-    EXPECT_EQ(AutoStartEntryPath(), entry.string());
-    EXPECT_FALSE(IsAutoStartEnabled());
+    EXPECT_EQ(autoStartEntryPath(), entry.string());
+    EXPECT_FALSE(isAutoStartEnabled());
 
-    SetAutoStart(true, "/opt/my apps/perchlet");
+    setAutoStart(true, "/opt/my apps/perchlet");
     ASSERT_TRUE(fs::is_regular_file(entry));
-    EXPECT_TRUE(IsAutoStartEnabled());
+    EXPECT_TRUE(isAutoStartEnabled());
     const std::string text = readBytes(entry);
     EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/my apps/perchlet\"\n"), std::string::npos);
     EXPECT_NE(text.find("\nType=Application\n"), std::string::npos);
 
-    SetAutoStart(false, "/opt/my apps/perchlet");
+    setAutoStart(false, "/opt/my apps/perchlet");
     EXPECT_FALSE(fs::exists(entry));
-    EXPECT_FALSE(IsAutoStartEnabled());
-    EXPECT_NO_THROW(SetAutoStart(false, "/opt/my apps/perchlet")); // already gone
+    EXPECT_FALSE(isAutoStartEnabled());
+    EXPECT_NO_THROW(setAutoStart(false, "/opt/my apps/perchlet")); // already gone
 }
 
 TEST_F(AutoStartTest, FailedWriteThrowsAndLeavesNoEntry)
@@ -65,8 +65,8 @@ TEST_F(AutoStartTest, FailedWriteThrowsAndLeavesNoEntry)
     // A file where the configuration folder should be: nothing can go below it.
     writeBytes(folder_ / "blocker", "x");
     ::setenv("XDG_CONFIG_HOME", (folder_ / "blocker").c_str(), 1);
-    EXPECT_THROW(SetAutoStart(true, "/usr/bin/perchlet"), FileWriteError);
-    EXPECT_FALSE(IsAutoStartEnabled());
+    EXPECT_THROW(setAutoStart(true, "/usr/bin/perchlet"), FileWriteError);
+    EXPECT_FALSE(isAutoStartEnabled());
     EXPECT_EQ(readBytes(folder_ / "blocker"), "x");
 }
 

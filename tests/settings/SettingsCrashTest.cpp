@@ -32,17 +32,17 @@ std::pair<int, int> checkFile(const std::string &path)
     EXPECT_TRUE(bytes.ends_with('\n')) << bytes;
 
     const IniFile file(path);
-    for (const SettingsKey &row : SettingsKeys())
+    for (const SettingsKey &row : settingsKeys())
         EXPECT_NE(file.ReadString(row.section, row.key, "\x01"), "\x01") << row.key;
     SettingsValues loaded;
     LoadSettings(file, loaded);
 
     const int newest = loaded.Top;
     const std::vector<int> saves =
-        saveOfEachKey(loaded, newest, std::vector<int>(SettingsKeys().size(), 0));
+        saveOfEachKey(loaded, newest, std::vector<int>(settingsKeys().size(), 0));
     int previous = newest;
     for (std::size_t index = 0; index < saves.size(); ++index) {
-        const SettingsKey &row = SettingsKeys()[index];
+        const SettingsKey &row = settingsKeys()[index];
         EXPECT_GE(saves[index], 0)
             << row.section << "/" << row.key << " after save " << previous << "\n"
             << bytes;

@@ -17,8 +17,8 @@ void PrintTo(const SettingsValues &v, std::ostream *out)
     *out << "{Top " << v.Top << ", Left " << v.Left << ", Height " << v.Height << ", Width "
          << v.Width << ", TopStay " << v.TopStay << ", Opacity " << v.Opacity << ", isShowTask "
          << v.isShowTask << ", WhiteChar " << v.WhiteChar << ", Bold " << v.Bold << ", FontColor "
-         << FormatColor(v.FontColor) << ", Shadow " << v.Shadow << ", clShadow '" << v.clShadow
-         << "', BC0 " << FormatColor(v.BC0) << ", BC1 " << FormatColor(v.BC1) << ", isGradient "
+         << formatColor(v.FontColor) << ", Shadow " << v.Shadow << ", clShadow '" << v.clShadow
+         << "', BC0 " << formatColor(v.BC0) << ", BC1 " << formatColor(v.BC1) << ", isGradient "
          << v.isGradient << ", Direction " << v.Direction << ", isGazou " << v.isGazou
          << ", GazouFile '" << v.GazouFile << "', Interval " << v.Interval << ", DriveStr '"
          << v.DriveStr << "'}";
@@ -198,11 +198,11 @@ TEST(ParseColor, AcceptsEightHexadecimalDigitsAndNothingElse)
     };
     for (const Row &row : rows) {
         if (row.expected) {
-            EXPECT_EQ(ParseColor(row.text), *row.expected) << row.name;
+            EXPECT_EQ(parseColor(row.text), *row.expected) << row.name;
             continue;
         }
         try {
-            ParseColor(row.text);
+            parseColor(row.text);
             ADD_FAILURE() << row.name << ": no error";
         } catch (const ConversionError &error) {
             EXPECT_EQ(std::string(error.what()), "'$" + row.text + "' は整数ではありません")
@@ -213,9 +213,9 @@ TEST(ParseColor, AcceptsEightHexadecimalDigitsAndNothingElse)
 
 TEST(FormatColor, WritesEightUpperCaseDigits)
 {
-    EXPECT_EQ(FormatColor(0xFF00FF00), "FF00FF00");
-    EXPECT_EQ(FormatColor(0x0000ABCD), "0000ABCD");
-    EXPECT_EQ(FormatColor(0), "00000000");
+    EXPECT_EQ(formatColor(0xFF00FF00), "FF00FF00");
+    EXPECT_EQ(formatColor(0x0000ABCD), "0000ABCD");
+    EXPECT_EQ(formatColor(0), "00000000");
 }
 
 TEST_F(SettingsTest, FirstSaveWritesTheTwentyKeysInSevenSections)

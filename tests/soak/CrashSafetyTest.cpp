@@ -118,7 +118,7 @@ protected:
     std::string listPath = directory.file("PerchletDay2.csv");
 
     // The number of each key's save as last seen; no key may go back.
-    std::vector<int> keyNumbers = std::vector<int>(SettingsKeys().size(), 0);
+    std::vector<int> keyNumbers = std::vector<int>(settingsKeys().size(), 0);
     int listNumber = 0;
 
     // Checks both files against the numbers written so far (up to last) and
@@ -126,7 +126,7 @@ protected:
     void checkFiles(int last)
     {
         const IniFile file(settingsPath);
-        for (const SettingsKey &row : SettingsKeys())
+        for (const SettingsKey &row : settingsKeys())
             ASSERT_NE(file.ReadString(row.section, row.key, "\x01"), "\x01")
                 << row.section << "/" << row.key << " is missing";
         SettingsValues loaded;
@@ -136,7 +136,7 @@ protected:
         // older than the one it came from last time.
         const std::vector<int> saves = saveOfEachKey(loaded, last, keyNumbers);
         for (std::size_t index = 0; index < saves.size(); ++index) {
-            const SettingsKey &row = SettingsKeys()[index];
+            const SettingsKey &row = settingsKeys()[index];
             ASSERT_GE(saves[index], keyNumbers[index])
                 << row.section << "/" << row.key << " holds no value saved since "
                 << keyNumbers[index];

@@ -32,7 +32,7 @@ TEST(DayKey, WritesYearMonthDayWithLocaleSeparator)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DayKey(row.date, row.separator), row.key);
+        EXPECT_EQ(dayKey(row.date, row.separator), row.key);
     }
 }
 
@@ -54,7 +54,7 @@ TEST(LineText, IsEverythingAfterTheFirstComma)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(LineText(row.line), row.text);
+        EXPECT_EQ(lineText(row.line), row.text);
     }
 }
 
@@ -85,7 +85,7 @@ TEST(FindLine, FindsFirstLineWhoseDateFieldEqualsTheKey)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FindLine(row.lines, row.key), row.index);
+        EXPECT_EQ(findLine(row.lines, row.key), row.index);
     }
 }
 

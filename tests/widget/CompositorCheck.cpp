@@ -12,7 +12,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     const bool expected = argc > 1 && std::strcmp(argv[1], "composited") == 0;
-    const bool found = perchlet::CompositingAvailable();
+    const bool found = perchlet::compositingAvailable();
     std::printf("%s\n", found ? "composited" : "plain");
     return found == expected ? 0 : 1;
 }

@@ -146,7 +146,7 @@ private slots:
     {
         // Without a probe of its own the menu asks the window system; the
         // offscreen platform offers no translucency.
-        QVERIFY(!CompositingAvailable());
+        QVERIFY(!compositingAvailable());
     }
 };
 

@@ -157,9 +157,9 @@ private slots:
         QFETCH(QPoint, pointer);
         QFETCH(QPoint, expected);
         const QList<QRect> areas{QRect(0, 0, 1000, 700), QRect(1000, 0, 800, 600)};
-        QCOMPARE(MenuPosition(pointer, QSize(200, 300), areas), expected);
+        QCOMPARE(menuPosition(pointer, QSize(200, 300), areas), expected);
         // A menu taller than the work area stops at its top.
-        QCOMPARE(MenuPosition(QPoint(10, 500), QSize(100, 900), areas), QPoint(10, 0));
+        QCOMPARE(menuPosition(QPoint(10, 500), QSize(100, 900), areas), QPoint(10, 0));
     }
 
     void togglesChangeTheirMarksAndTheFace()

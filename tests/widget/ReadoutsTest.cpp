@@ -107,7 +107,7 @@ TEST(FormatFixed, RoundsHalvesAwayFromZeroWithTheLocalesSeparator)
         {99.95, 1, ".", "100.0"},    {123456789.0, 0, ".", "123456789"},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(FormatFixed(row.value, row.decimals, row.separator), row.text)
+        EXPECT_EQ(formatFixed(row.value, row.decimals, row.separator), row.text)
             << row.value << " with " << row.decimals << " decimals";
 }
 
@@ -120,7 +120,7 @@ TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour)
     } rows[] = {{12.5, 12}, {13.5, 14}, {59.5, 60}, {58.5, 58},  {-0.6, -1}, {-0.4, 0},
                 {-0.5, 0},  {-1.5, -2}, {62.5, 62}, {60.94, 61}, {0.0, 0},   {1e300, INT64_MAX}};
     for (const auto &row : rows)
-        EXPECT_EQ(RoundHalfEven(row.value), row.rounded) << row.value;
+        EXPECT_EQ(roundHalfEven(row.value), row.rounded) << row.value;
 }
 
 TEST(FormatByteSize, GivesThreeSignificantDigitsAndAUnit)
@@ -289,15 +289,15 @@ TEST(NumberTexts, AreTheSameUnderEveryCLocale)
         ASSERT_TRUE(scope.active()) << "locale not generated: " << locale;
         EXPECT_EQ(std::localeconv()->decimal_point, std::string(locale[0] == 'd' ? "," : "."));
 
-        EXPECT_EQ(FormatFixed(7.125, 2, ","), "7,13");
-        EXPECT_EQ(FormatFixed(15.90625, 2, "."), "15.91");
-        EXPECT_EQ(FormatFixed(-7.125, 2, "."), "-7.13");
-        EXPECT_EQ(FormatFixed(999.5, 0, ","), "1000");
-        EXPECT_EQ(FormatFixed(0.0, 2, ","), "0,00");
+        EXPECT_EQ(formatFixed(7.125, 2, ","), "7,13");
+        EXPECT_EQ(formatFixed(15.90625, 2, "."), "15.91");
+        EXPECT_EQ(formatFixed(-7.125, 2, "."), "-7.13");
+        EXPECT_EQ(formatFixed(999.5, 0, ","), "1000");
+        EXPECT_EQ(formatFixed(0.0, 2, ","), "0,00");
         EXPECT_EQ(FormatByteSize(1152, ","), "1,13 KB");
         EXPECT_EQ(FormatByteSize(100000000000, "."), "93.1 GB");
         EXPECT_EQ(FormatByteSize(999), "999 Bytes");
-        EXPECT_EQ(TwoDigits(9), "09");
+        EXPECT_EQ(twoDigits(9), "09");
 
         for (const char *separator : {",", "."}) {
             FakePlatform platform;
@@ -317,12 +317,12 @@ TEST(NumberTexts, AreTheSameUnderEveryCLocale)
 // The exact binary value decides a tie, however far its digits run.
 TEST(FormatFixed, TellsTiesFromNearTiesExactly)
 {
-    EXPECT_EQ(FormatFixed(0.125, 2, "."), "0.13");            // an exact tie
-    EXPECT_EQ(FormatFixed(1.005, 2, "."), "1.00");            // 1.00499999999999989...
-    EXPECT_EQ(FormatFixed(5e-324, 2, "."), "0.00");           // the smallest double
-    EXPECT_EQ(FormatFixed(0.5 + 0x1p-53, 0, "."), "1");       // just over a half
-    EXPECT_EQ(FormatFixed(0.49999999999999994, 0, "."), "0"); // just under a half
-    EXPECT_EQ(FormatFixed(1e20, 2, ","), "100000000000000000000,00");
+    EXPECT_EQ(formatFixed(0.125, 2, "."), "0.13");            // an exact tie
+    EXPECT_EQ(formatFixed(1.005, 2, "."), "1.00");            // 1.00499999999999989...
+    EXPECT_EQ(formatFixed(5e-324, 2, "."), "0.00");           // the smallest double
+    EXPECT_EQ(formatFixed(0.5 + 0x1p-53, 0, "."), "1");       // just over a half
+    EXPECT_EQ(formatFixed(0.49999999999999994, 0, "."), "0"); // just under a half
+    EXPECT_EQ(formatFixed(1e20, 2, ","), "100000000000000000000,00");
 }
 
 TEST(LevelBar, HoldsItsValueWithinRange)

@@ -44,7 +44,7 @@ private slots:
     // is the first of the preferred families this system has.
     void faceFontIsTheFirstInstalledJapaneseFamily()
     {
-        const QStringList preferred = FaceFontFamilies();
+        const QStringList preferred = faceFontFamilies();
         QString firstInstalled;
         for (const QString &family : preferred) {
             if (QFontDatabase::hasFamily(family)) {

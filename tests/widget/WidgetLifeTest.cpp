@@ -271,7 +271,7 @@ private slots:
             {"Interval", [](SettingsValues &v) { v.Interval = 3000; }},
             {"DriveStr", [](SettingsValues &v) { v.DriveStr = "/home"; }},
         };
-        QCOMPARE(rows.size(), SettingsKeys().size());
+        QCOMPARE(rows.size(), settingsKeys().size());
         for (const Row &row : rows) {
             auto form = makeForm();
             const SettingsValues before = form->settings();
@@ -370,7 +370,7 @@ private slots:
         const std::string complaint = runAsUnprivileged([&config]() -> std::string {
             if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
                 return "the program's folder is writable";
-            const std::string home = DefaultHomePath();
+            const std::string home = defaultHomePath();
             if (home != config + "/Perchlet/" || home != configHome() + "/Perchlet/")
                 return "home is " + home;
             if (!QFileInfo(QString::fromStdString(home)).isDir())

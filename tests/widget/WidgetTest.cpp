@@ -245,7 +245,7 @@ private slots:
     {
         BoxCloser closer;
         bool windowsMade = false;
-        const int code = RunApplication([&]() -> std::shared_ptr<void> {
+        const int code = runApplication([&]() -> std::shared_ptr<void> {
             throw std::runtime_error("'$' は整数ではありません");
             windowsMade = true;
             return {};

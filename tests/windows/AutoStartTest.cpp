@@ -48,27 +48,27 @@ protected:
 TEST_F(AutoStartWindows, ValueIsWrittenAndRemoved)
 {
     const std::string program = "C:\\Program Files\\Perchlet 令和\\perchlet.exe";
-    SetAutoStart(true, program);
-    EXPECT_TRUE(IsAutoStartEnabled());
+    setAutoStart(true, program);
+    EXPECT_TRUE(isAutoStartEnabled());
     EXPECT_EQ(runValue(), L"\"" + toWide(program) + L"\"");
 
-    SetAutoStart(false, program);
-    EXPECT_FALSE(IsAutoStartEnabled());
+    setAutoStart(false, program);
+    EXPECT_FALSE(isAutoStartEnabled());
     EXPECT_EQ(runValue(), std::nullopt);
     // Removing what is not there is no error.
-    EXPECT_NO_THROW(SetAutoStart(false, program));
+    EXPECT_NO_THROW(setAutoStart(false, program));
 }
 
 TEST_F(AutoStartWindows, WritingAgainReplacesThePath)
 {
-    SetAutoStart(true, "C:\\old\\perchlet.exe");
-    SetAutoStart(true, "D:\\new\\perchlet.exe");
+    setAutoStart(true, "C:\\old\\perchlet.exe");
+    setAutoStart(true, "D:\\new\\perchlet.exe");
     EXPECT_EQ(runValue(), L"\"D:\\new\\perchlet.exe\"");
 }
 
 TEST_F(AutoStartWindows, EntryPathNamesTheValue)
 {
-    EXPECT_EQ(AutoStartEntryPath(),
+    EXPECT_EQ(autoStartEntryPath(),
               "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Perchlet");
 }
 

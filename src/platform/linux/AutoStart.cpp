@@ -26,21 +26,21 @@ std::string quotedExec(const std::string &path)
 
 } // namespace
 
-std::string AutoStartEntryPath()
+std::string autoStartEntryPath()
 {
     return configHome() + "/autostart/perchlet.desktop";
 }
 
-bool IsAutoStartEnabled()
+bool isAutoStartEnabled()
 {
     struct stat entry
     {};
-    return ::stat(AutoStartEntryPath().c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
+    return ::stat(autoStartEntryPath().c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
 }
 
-void SetAutoStart(bool enabled, const std::string &executablePath)
+void setAutoStart(bool enabled, const std::string &executablePath)
 {
-    const std::string path = AutoStartEntryPath();
+    const std::string path = autoStartEntryPath();
     if (!enabled) {
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             throw std::runtime_error(path + " を削除できません");

@@ -17,24 +17,24 @@ constexpr wchar_t ValueName[] = L"Perchlet";
 
 } // namespace
 
-std::string AutoStartEntryPath()
+std::string autoStartEntryPath()
 {
     return "HKEY_CURRENT_USER\\" + fromWide(RunKey) + "\\" + fromWide(ValueName);
 }
 
-bool IsAutoStartEnabled()
+bool isAutoStartEnabled()
 {
     return ::RegGetValueW(HKEY_CURRENT_USER, RunKey, ValueName,
                           RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr,
                           nullptr) == ERROR_SUCCESS;
 }
 
-void SetAutoStart(bool enabled, const std::string &executablePath)
+void setAutoStart(bool enabled, const std::string &executablePath)
 {
     if (!enabled) {
         const LSTATUS status = ::RegDeleteKeyValueW(HKEY_CURRENT_USER, RunKey, ValueName);
         if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
-            throw std::runtime_error(AutoStartEntryPath() + " を削除できません");
+            throw std::runtime_error(autoStartEntryPath() + " を削除できません");
         return;
     }
     // The path quoted, so that one with spaces starts the right program.
@@ -42,7 +42,7 @@ void SetAutoStart(bool enabled, const std::string &executablePath)
     const DWORD size = static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t));
     if (::RegSetKeyValueW(HKEY_CURRENT_USER, RunKey, ValueName, REG_SZ, command.c_str(), size) !=
         ERROR_SUCCESS)
-        throw FileWriteError(AutoStartEntryPath());
+        throw FileWriteError(autoStartEntryPath());
 }
 
 } // namespace perchlet
