@@ -23,20 +23,6 @@ QColor toColor(Argb argb)
     return QColor::fromRgba(argb);
 }
 
-// Offset of the face's two drop shadows in window pixels, and their blur in
-// device pixels.
-QPoint shadowOffset()
-{
-    const double radians = qDegreesToRadians(design::ShadowDirectionDegrees);
-    return {qRound(design::ShadowDistance * std::cos(radians)),
-            qRound(design::ShadowDistance * std::sin(radians))};
-}
-
-int shadowBlur(qreal devicePixelRatio)
-{
-    return std::max(1, qRound(design::ShadowSoftness * 10 * devicePixelRatio));
-}
-
 // The premultiplied shadow pixel for each blurred alpha value.
 std::array<QRgb, 256> shadowPixels(Argb color, double opacity)
 {
@@ -114,6 +100,18 @@ QRectF contentRect(QSize windowSize)
     return plateRect(windowSize)
         .adjusted(design::ContentMargin, design::ContentMargin, -design::ContentMargin,
                   -design::ContentMargin);
+}
+
+QPoint shadowOffset()
+{
+    const double radians = qDegreesToRadians(design::ShadowDirectionDegrees);
+    return {qRound(design::ShadowDistance * std::cos(radians)),
+            qRound(design::ShadowDistance * std::sin(radians))};
+}
+
+int shadowBlurRadius(qreal devicePixelRatio)
+{
+    return std::max(1, qRound(design::ShadowSoftness * 10 * devicePixelRatio));
 }
 
 QImage makeShadow(const QImage &source, Argb color, double opacity, int blurRadius)
@@ -211,7 +209,7 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
         shapePainter.fillPath(shape, QColor::fromRgba(qRgba(0, 0, 0, qRound(255 * plate.opacity))));
     }
     const QImage shadow = makeShadow(silhouette, colors::Black, design::ShadowOpacity,
-                                     shadowBlur(plateKey_.devicePixelRatio));
+                                     shadowBlurRadius(plateKey_.devicePixelRatio));
 
     QPainter painter(&plateLayer_);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -334,7 +332,7 @@ void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
     }
     const int width = glyphs.width();
     const int height = glyphs.height();
-    const int radius = shadowBlur(contentKey_.devicePixelRatio);
+    const int radius = shadowBlurRadius(contentKey_.devicePixelRatio);
     const bool anew = glyphs_.size() != glyphs.size() || !shadowDrawn_ ||
                       !(*shadowDrawn_ == shadow) || contentBlur_.radius() != radius ||
                       contentLayer_.size() != glyphs.size();

@@ -90,6 +90,11 @@ QStringList faceFontFamilies();
 QRectF plateRect(QSize windowSize);
 QRectF contentRect(QSize windowSize);
 
+// The drop shadows of the face and of its menu: distance 3 at 45 degrees as an
+// offset in window pixels, and softness 0.3 as a blur radius in device pixels.
+QPoint shadowOffset();
+int shadowBlurRadius(qreal devicePixelRatio);
+
 // A soft shadow of the image's alpha: blurred, tinted and faded.
 QImage makeShadow(const QImage &source, Argb color, double opacity, int blurRadius);
 

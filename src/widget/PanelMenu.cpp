@@ -21,26 +21,14 @@ const QColor OpaquePanelColor(0x8F, 0xBC, 0x8F);
 const QColor OutlineColor(0xC0, 0xC0, 0xC0); // silver
 constexpr qreal CornerRadius = 5;
 
-// The drop shadow is the face's: distance 3 at 45 degrees, softness 0.3,
-// opacity 0.6, black.
-QPoint shadowOffset()
-{
-    const double radians = qDegreesToRadians(design::ShadowDirectionDegrees);
-    return {qRound(design::ShadowDistance * std::cos(radians)),
-            qRound(design::ShadowDistance * std::sin(radians))};
-}
-
-int blurRadius(qreal devicePixelRatio)
-{
-    return std::max(1, qRound(design::ShadowSoftness * 10 * devicePixelRatio));
-}
-
+// The drop shadow is the face's (shadowOffset, shadowBlurRadius), black at
+// opacity 0.6.
 // Room right of and below the panel for the offset shadow and its blur,
 // which reaches two box passes beyond the panel's silhouette.
 int shadowMargin()
 {
     const QPoint offset = shadowOffset();
-    return std::max(offset.x(), offset.y()) + 2 * blurRadius(1) + 2;
+    return std::max(offset.x(), offset.y()) + 2 * shadowBlurRadius(1) + 2;
 }
 
 std::function<bool()> &compositingProbe()
@@ -104,7 +92,7 @@ const QImage &PanelMenu::shadow()
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(panelPath(panelRect()), Qt::black);
     }
-    shadow_ = makeShadow(silhouette, colors::Black, design::ShadowOpacity, blurRadius(ratio));
+    shadow_ = makeShadow(silhouette, colors::Black, design::ShadowOpacity, shadowBlurRadius(ratio));
     return shadow_;
 }
 
