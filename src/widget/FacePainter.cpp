@@ -352,7 +352,10 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
     const bool partial =
         !anew && contentKey_.devicePixelRatio == 1 && contentDrawn_ && glyphs_.size() == pixels;
     if (partial) {
-        layer = glyphs_.copy();
+        // Drawn over in place; the rows drawn again are kept first, below.
+        layer = std::move(glyphs_);
+        glyphs_ = QImage();
+        previousRows_.resize(static_cast<std::size_t>(pixels.width()) * pixels.height());
     } else {
         layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
@@ -431,6 +434,10 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         while (last + 1 < height && dirty[static_cast<std::size_t>(last + 1)])
             ++last;
         const std::size_t bytesPerLine = static_cast<std::size_t>(layer.bytesPerLine());
+        if (partial)
+            std::memcpy(&previousRows_[static_cast<std::size_t>(first) * pixels.width()],
+                        layer.constScanLine(first),
+                        bytesPerLine * static_cast<std::size_t>(last - first + 1));
         std::memset(layer.scanLine(first), 0,
                     bytesPerLine * static_cast<std::size_t>(last - first + 1));
         painter.resetTransform();
@@ -450,12 +457,13 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
     }
     painter.end();
 
-    composeContent(std::move(layer), content.ShadowEffect1);
+    composeContent(std::move(layer), content.ShadowEffect1, partial ? &dirty : nullptr);
 }
 
 // Lays the content over its shadow. Only the pixels that changed since the
 // last layer, and those their shadow reaches, are computed again.
-void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
+void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow,
+                                 const std::vector<char> *redrawn)
 {
     if (!shadow.enabled) {
         changedRows_ = {0, glyphs.height() - 1};
@@ -468,9 +476,11 @@ void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
     const int width = glyphs.width();
     const int height = glyphs.height();
     const int radius = shadowBlur(contentKey_.devicePixelRatio);
-    const bool anew = glyphs_.size() != glyphs.size() || !shadowDrawn_ ||
-                      !(*shadowDrawn_ == shadow) || contentBlur_.radius() != radius ||
-                      contentLayer_.size() != glyphs.size();
+    // Drawn over in place, the layer kept its size and the rows drawn again
+    // are in previousRows_; drawn anew, it is compared with the last one.
+    const bool sizeKept = redrawn ? true : glyphs_.size() == glyphs.size();
+    const bool anew = !sizeKept || !shadowDrawn_ || !(*shadowDrawn_ == shadow) ||
+                      contentBlur_.radius() != radius || contentLayer_.size() != glyphs.size();
     if (anew) {
         contentBlur_.reset(width, height, radius);
         shadowPixels_ = shadowPixels(shadow.color, design::ShadowOpacity);
@@ -489,8 +499,12 @@ void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
     if (!anew) {
         const auto bytesPerLine = static_cast<std::size_t>(width) * sizeof(QRgb);
         for (int row = 0; row < height; ++row) {
+            if (redrawn && !(*redrawn)[static_cast<std::size_t>(row)])
+                continue;
             const auto *now = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
-            const auto *before = reinterpret_cast<const QRgb *>(glyphs_.constScanLine(row));
+            const auto *before = redrawn
+                                     ? &previousRows_[static_cast<std::size_t>(row) * width]
+                                     : reinterpret_cast<const QRgb *>(glyphs_.constScanLine(row));
             if (std::memcmp(now, before, bytesPerLine) == 0)
                 continue;
             int left = 0;

@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -53,7 +54,10 @@ private:
 
     void drawPlateLayer(const Plate &plate, const QImage &picture);
     void drawContentLayer(const FaceContent &content, bool anew);
-    void composeContent(QImage glyphs, const DropShadow &shadow);
+    // redrawn: the rows drawn again over the last layer in place, whose former
+    // pixels are in previousRows_; null when the layer was drawn anew.
+    void composeContent(QImage glyphs, const DropShadow &shadow,
+                        const std::vector<char> *redrawn = nullptr);
     void prepareText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
                      bool tight);
     void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box);
@@ -86,6 +90,7 @@ private:
     // The content without its shadow as last drawn, the shadow's blur kept
     // between ticks, and the shadow's pixel for each alpha.
     QImage glyphs_;
+    std::vector<QRgb> previousRows_;
     ShadowBlur contentBlur_;
     std::optional<DropShadow> shadowDrawn_;
     std::array<QRgb, 256> shadowPixels_{};
