@@ -122,8 +122,20 @@ ShadowBlur::Area ShadowBlur::update(int first, int last, int left, int right)
     const int lastColumn = std::min(width_ - 1, right + 2 * r);
     const int firstLine = std::max(0, firstColumn - r);
     const int lastLine = std::min(width_ - 1, lastColumn + r);
+    // The source columns the span reads, edges repeated.
+    const int firstRead = std::max(0, firstLine - r);
+    const auto read = static_cast<std::size_t>(std::min(width_ - 1, lastLine + r) - firstRead + 1);
+    const auto columns = static_cast<std::size_t>(lastColumn - firstColumn + 1);
     for (int y = first; y <= last; ++y) {
         const std::size_t offset = static_cast<std::size_t>(y) * width_;
+        // A row like the one above it (the long straight sides of a plate)
+        // blurs alike along the row.
+        if (y > first && std::memcmp(&source_[offset + firstRead],
+                                     &source_[offset - width_ + firstRead], read) == 0) {
+            std::memcpy(&horizontal_[offset + firstColumn],
+                        &horizontal_[offset - width_ + firstColumn], columns);
+            continue;
+        }
         boxSpan(&source_[offset], line_.data(), firstLine, lastLine);
         boxSpan(line_.data(), &horizontal_[offset], firstColumn, lastColumn);
     }

@@ -149,4 +149,37 @@ TEST(ShadowBlur, ChangedColumnsGiveTheSameAsAWholeBlurAndTellWhereItChanged)
     }
 }
 
+// Rows alike over the changed columns but not over all the columns the blur
+// reads for them must each be blurred on their own; rows alike everywhere
+// (the straight sides of a plate) blur alike.
+TEST(ShadowBlur, RowsAlikeOnlyNearTheChangeAreBlurredOnTheirOwn)
+{
+    constexpr int width = 60;
+    constexpr int height = 12;
+    for (int radius : {1, 2, 4}) {
+        for (int reach = 1; reach <= 4 * radius + 1; ++reach) {
+            SCOPED_TRACE(radius * 100 + reach);
+            // Rows differ only at a distance of `reach` past the change.
+            std::vector<std::vector<std::uint8_t>> image(height,
+                                                         std::vector<std::uint8_t>(width, 0));
+            for (int y = 1; y < height; y += 2)
+                image[static_cast<std::size_t>(y)][static_cast<std::size_t>(25 + reach)] = 255;
+            ShadowBlur incremental;
+            incremental.reset(width, height, radius);
+            fill(incremental, image);
+            incremental.update(0, height - 1);
+            // The change: columns 15 to 24 of every row.
+            for (auto &row : image)
+                std::fill(row.begin() + 15, row.begin() + 25, 200);
+            fill(incremental, image);
+            incremental.update(0, height - 1, 15, 24);
+            ShadowBlur whole;
+            whole.reset(width, height, radius);
+            fill(whole, image);
+            whole.update(0, height - 1);
+            ASSERT_EQ(blurred(incremental), blurred(whole));
+        }
+    }
+}
+
 } // namespace
