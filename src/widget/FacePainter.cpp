@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QTextOption>
 #include <QtMath>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -162,16 +163,21 @@ QRect FacePainter::refresh(const Face &face, QSize windowSize, qreal devicePixel
         const bool anew = !(contentKey_ == key);
         contentKey_ = key;
         changedRows_ = {0, -1};
-        drawContentLayer(face.content);
+        changedColumns_ = {0, -1};
+        drawContentLayer(face.content, anew);
         contentDrawn_ = face.content;
-        // The rows composed anew, in window pixels.
+        // The pixels composed anew, in window pixels.
         if (anew)
             changed = QRect(QPoint(0, 0), windowSize);
-        else if (changedRows_.second >= changedRows_.first) {
-            const int top = static_cast<int>(std::floor(changedRows_.first / devicePixelRatio));
-            const int bottom =
-                static_cast<int>(std::ceil((changedRows_.second + 1) / devicePixelRatio));
-            changed |= QRect(0, top, windowSize.width(), bottom - top);
+        else if (changedRows_.second >= changedRows_.first &&
+                 changedColumns_.second >= changedColumns_.first) {
+            const auto toWindow = [devicePixelRatio](std::pair<int, int> span) {
+                return std::pair{static_cast<int>(std::floor(span.first / devicePixelRatio)),
+                                 static_cast<int>(std::ceil((span.second + 1) / devicePixelRatio))};
+            };
+            const auto [top, bottom] = toWindow(changedRows_);
+            const auto [left, right] = toWindow(changedColumns_);
+            changed |= QRect(left, top, right - left, bottom - top);
         }
     }
     return changed;
@@ -249,12 +255,12 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
 
 // A text laid out once and drawn from its glyphs until it changes: a tick
 // changes two or three of the seven texts.
-void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
-                           bool tight)
+void FacePainter::prepareText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
+                              bool tight)
 {
+    PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
     if (text.text.empty() || qAlpha(text.color) == 0)
         return;
-    PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
     const QTransform transform = painter.transform();
     if (!prepared.text || !(*prepared.text == text) || prepared.transform != transform) {
         static const QStringList families = faceFontFamilies();
@@ -276,10 +282,24 @@ void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, c
         prepared.staticText.setTextOption(option);
         prepared.staticText.setTextWidth(box.width());
         prepared.staticText.setText(QString::fromStdString(text.text));
-        prepared.staticText.prepare(transform, prepared.font);
+        // Laid out once, for the font and the transform the painter draws it
+        // with (the painter's font as resolved for its device, the transform
+        // without its translation): drawing it then takes the glyphs as they are.
+        painter.setFont(prepared.font);
+        const QTransform combined = painter.combinedTransform();
+        const QTransform layout(combined.m11(), combined.m12(), combined.m13(), combined.m21(),
+                                combined.m22(), combined.m23(), 0, 0, combined.m33());
+        prepared.staticText.prepare(layout, painter.font());
         prepared.text = text;
         prepared.transform = transform;
     }
+}
+
+void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box)
+{
+    if (text.text.empty() || qAlpha(text.color) == 0)
+        return;
+    const PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
     painter.setFont(prepared.font);
     painter.setPen(toColor(text.color));
     const double height = prepared.staticText.size().height();
@@ -287,44 +307,171 @@ void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, c
                            prepared.staticText);
 }
 
-void FacePainter::drawContentLayer(const FaceContent &content)
+// Draws the content without its shadow. When only some texts or bars changed
+// since the last layer, the last layer is kept and only the bands of rows they
+// cover, before and after the change, are cleared and drawn again, clipped to
+// the band; every element reaching into a band is drawn there in its usual
+// order, so the band holds the same pixels as a layer drawn whole.
+void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
 {
     const QSize pixels = contentKey_.size * contentKey_.devicePixelRatio;
-    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
-    layer.fill(Qt::transparent);
-
     const QRectF area = contentRect(contentKey_.size);
-    if (area.width() > 0 && area.height() > 0) {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.translate(area.topLeft());
-        painter.scale(area.width() / design::ContentWidth, area.height() / design::ContentHeight);
+    if (area.width() <= 0 || area.height() <= 0) {
+        QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
+        layer.fill(Qt::transparent);
+        elementRows_.fill({0, -1});
+        composeContent(std::move(layer), content.ShadowEffect1);
+        return;
+    }
 
-        drawText(painter, 0, content.Text1, QRectF(0, 0, design::ContentWidth, 30), false);
+    // Where each element lies: its box or bar in the content's design units.
+    struct Element
+    {
+        FaceText FaceContent::*text = nullptr;
+        LevelBar FaceContent::*bar = nullptr;
+        QRectF box;
+        bool tight = false;
+        int textIndex = 0;
+    };
+    std::array<Element, ElementCount> elements;
+    elements[0] = {&FaceContent::Text1, nullptr, QRectF(0, 0, design::ContentWidth, 30), false, 0};
+    {
         double rowTop = design::FirstRowTop;
         int textIndex = 1;
+        std::size_t index = 1;
         for (const FaceRow &row : faceRows) {
+            const QRectF box(0, rowTop, design::RowWidth, design::RowHeight);
             if (row.kind == RowKind::Text)
-                drawText(painter, textIndex++, content.*(row.text),
-                         QRectF(0, rowTop, design::RowWidth, design::RowHeight),
-                         row.text == &FaceContent::Label1);
+                elements[index] = {row.text, nullptr, box, row.text == &FaceContent::Label1,
+                                   textIndex++};
             else
-                drawBar(painter, content.*(row.bar), rowTop);
+                elements[index] = {nullptr, row.bar, box};
+            ++index;
             rowTop += design::RowHeight;
         }
     }
 
-    composeContent(std::move(layer), content.ShadowEffect1);
+    QImage layer;
+    const bool partial =
+        !anew && contentKey_.devicePixelRatio == 1 && contentDrawn_ && glyphs_.size() == pixels;
+    if (partial) {
+        // Drawn over in place; the rows drawn again are kept first, below.
+        layer = std::move(glyphs_);
+        glyphs_ = QImage();
+        previousRows_.resize(static_cast<std::size_t>(pixels.width()) * pixels.height());
+    } else {
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
+    }
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const auto placeContent = [&painter, &area] {
+        painter.translate(area.topLeft());
+        painter.scale(area.width() / design::ContentWidth, area.height() / design::ContentHeight);
+    };
+    placeContent();
+
+    const double ratio = contentKey_.devicePixelRatio;
+    const double scaleY = area.height() / design::ContentHeight;
+    // Design units to device rows, with two rows to spare for antialiasing.
+    const auto deviceRows = [&](double top, double bottom) -> Rows {
+        return {static_cast<int>(std::floor(ratio * (area.top() + scaleY * top))) - 2,
+                static_cast<int>(std::ceil(ratio * (area.top() + scaleY * bottom))) + 2};
+    };
+    std::array<Rows, ElementCount> rows{};
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        const Element &element = elements[index];
+        if (element.bar) {
+            rows[index] = deviceRows(element.box.top() + design::BarMargin,
+                                     element.box.bottom() - design::BarMargin);
+            continue;
+        }
+        const FaceText &text = content.*(element.text);
+        prepareText(painter, element.textIndex, text, element.box, element.tight);
+        if (text.text.empty() || qAlpha(text.color) == 0) {
+            rows[index] = {0, -1};
+            continue;
+        }
+        // Glyphs keep within their lines' height; half the font size more on
+        // either side leaves room for any that do not.
+        const double height =
+            preparedTexts_[static_cast<std::size_t>(element.textIndex)].staticText.size().height();
+        const double top = element.box.top() + (element.box.height() - height) / 2;
+        rows[index] = deviceRows(top - text.fontSize / 2.0, top + height + text.fontSize / 2.0);
+    }
+
+    // The bands to draw again: the rows of each changed element, old and new.
+    // Only at a whole-pixel ratio of 1 are the bands' clip edges the layer's
+    // pixel edges; at other ratios the layer is drawn whole.
+    const int height = pixels.height();
+    std::vector<char> dirty(static_cast<std::size_t>(height), 0);
+    if (partial) {
+        const auto mark = [&](Rows span) {
+            for (int row = std::max(0, span.first); row <= std::min(height - 1, span.second); ++row)
+                dirty[static_cast<std::size_t>(row)] = 1;
+        };
+        const FaceContent &before = *contentDrawn_;
+        for (std::size_t index = 0; index < elements.size(); ++index) {
+            const Element &element = elements[index];
+            const bool same = element.bar ? content.*(element.bar) == before.*(element.bar)
+                                          : content.*(element.text) == before.*(element.text);
+            if (same && rows[index] == elementRows_[index])
+                continue;
+            mark(elementRows_[index]);
+            mark(rows[index]);
+        }
+    }
+    elementRows_ = rows;
+
+    if (!partial)
+        std::fill(dirty.begin(), dirty.end(), 1);
+
+    int first = 0;
+    while (first < height) {
+        if (!dirty[static_cast<std::size_t>(first)]) {
+            ++first;
+            continue;
+        }
+        int last = first;
+        while (last + 1 < height && dirty[static_cast<std::size_t>(last + 1)])
+            ++last;
+        const std::size_t bytesPerLine = static_cast<std::size_t>(layer.bytesPerLine());
+        if (partial)
+            std::memcpy(&previousRows_[static_cast<std::size_t>(first) * pixels.width()],
+                        layer.constScanLine(first),
+                        bytesPerLine * static_cast<std::size_t>(last - first + 1));
+        std::memset(layer.scanLine(first), 0,
+                    bytesPerLine * static_cast<std::size_t>(last - first + 1));
+        painter.resetTransform();
+        if (partial)
+            painter.setClipRect(QRect(0, first, pixels.width(), last - first + 1));
+        placeContent();
+        for (std::size_t index = 0; index < elements.size(); ++index) {
+            if (rows[index].second < first || rows[index].first > last)
+                continue;
+            const Element &element = elements[index];
+            if (element.bar)
+                drawBar(painter, content.*(element.bar), element.box.top());
+            else
+                drawText(painter, element.textIndex, content.*(element.text), element.box);
+        }
+        first = last + 1;
+    }
+    painter.end();
+
+    composeContent(std::move(layer), content.ShadowEffect1, partial ? &dirty : nullptr);
 }
 
-// Lays the content over its shadow. Only the rows whose pixels changed since
-// the last layer, and the rows their shadow reaches, are computed again.
-void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
+// Lays the content over its shadow. Only the pixels that changed since the
+// last layer, and those their shadow reaches, are computed again.
+void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow,
+                                 const std::vector<char> *redrawn)
 {
     if (!shadow.enabled) {
         changedRows_ = {0, glyphs.height() - 1};
+        changedColumns_ = {0, glyphs.width() - 1};
         contentLayer_ = glyphs;
         glyphs_ = std::move(glyphs);
         shadowDrawn_ = shadow;
@@ -333,9 +480,11 @@ void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
     const int width = glyphs.width();
     const int height = glyphs.height();
     const int radius = shadowBlurRadius(contentKey_.devicePixelRatio);
-    const bool anew = glyphs_.size() != glyphs.size() || !shadowDrawn_ ||
-                      !(*shadowDrawn_ == shadow) || contentBlur_.radius() != radius ||
-                      contentLayer_.size() != glyphs.size();
+    // Drawn over in place, the layer kept its size and the rows drawn again
+    // are in previousRows_; drawn anew, it is compared with the last one.
+    const bool sizeKept = redrawn ? true : glyphs_.size() == glyphs.size();
+    const bool anew = !sizeKept || !shadowDrawn_ || !(*shadowDrawn_ == shadow) ||
+                      contentBlur_.radius() != radius || contentLayer_.size() != glyphs.size();
     if (anew) {
         contentBlur_.reset(width, height, radius);
         shadowPixels_ = shadowPixels(shadow.color, design::ShadowOpacity);
@@ -344,54 +493,110 @@ void FacePainter::composeContent(QImage glyphs, const DropShadow &shadow)
         contentLayer_.setDevicePixelRatio(glyphs.devicePixelRatio());
     }
 
-    // Runs of changed rows: their alpha goes to the blur.
-    std::vector<char> compose(static_cast<std::size_t>(height), anew ? 1 : 0);
+    // The first and last changed column of each row; none when first > last.
+    using Span = std::pair<int, int>;
+    const Span none{width, -1};
+    const auto join = [](Span &span, Span other) {
+        span = {std::min(span.first, other.first), std::max(span.second, other.second)};
+    };
+    std::vector<Span> changed(static_cast<std::size_t>(height), anew ? Span{0, width - 1} : none);
+    if (!anew) {
+        const auto bytesPerLine = static_cast<std::size_t>(width) * sizeof(QRgb);
+        for (int row = 0; row < height; ++row) {
+            if (redrawn && !(*redrawn)[static_cast<std::size_t>(row)])
+                continue;
+            const auto *now = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
+            const auto *before = redrawn
+                                     ? &previousRows_[static_cast<std::size_t>(row) * width]
+                                     : reinterpret_cast<const QRgb *>(glyphs_.constScanLine(row));
+            if (std::memcmp(now, before, bytesPerLine) == 0)
+                continue;
+            int left = 0;
+            while (now[left] == before[left])
+                ++left;
+            int right = width - 1;
+            while (now[right] == before[right])
+                --right;
+            changed[static_cast<std::size_t>(row)] = {left, right};
+        }
+    }
+
+    // Runs of changed rows: their alpha goes to the blur. Changed rows a few
+    // rows apart (the strokes of a changed digit leave gaps) join one run, so
+    // that the blur's start-up at either end of a run is paid once.
+    std::vector<Span> compose(changed);
     const QPoint offset = shadowOffset() * glyphs.devicePixelRatio();
-    const auto bytesPerLine = static_cast<std::size_t>(width) * sizeof(QRgb);
+    const int joinGap = 4 * radius;
+    const auto isChanged = [&](int row) {
+        return changed[static_cast<std::size_t>(row)].first <=
+               changed[static_cast<std::size_t>(row)].second;
+    };
     int y = 0;
     while (y < height) {
-        const auto changed = [&](int row) {
-            return anew || std::memcmp(glyphs.constScanLine(row), glyphs_.constScanLine(row),
-                                       bytesPerLine) != 0;
-        };
-        if (!changed(y)) {
+        if (!isChanged(y)) {
             ++y;
             continue;
         }
         const int first = y;
-        while (y < height && changed(y))
-            ++y;
-        const int last = y - 1;
+        int last = y;
+        Span columns = changed[static_cast<std::size_t>(y)];
+        for (++y; y < height && y - last <= joinGap; ++y) {
+            if (isChanged(y)) {
+                last = y;
+                join(columns, changed[static_cast<std::size_t>(y)]);
+            }
+        }
+        y = last + 1;
         for (int row = first; row <= last; ++row) {
+            const auto [left, right] = changed[static_cast<std::size_t>(row)];
             const auto *line = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
             std::uint8_t *alpha = contentBlur_.sourceRow(row);
-            for (int x = 0; x < width; ++x)
+            for (int x = left; x <= right; ++x)
                 alpha[x] = static_cast<std::uint8_t>(qAlpha(line[x]));
-            compose[static_cast<std::size_t>(row)] = 1;
         }
-        const auto [firstBlurred, lastBlurred] = contentBlur_.update(first, last);
-        for (int row = firstBlurred + offset.y(); row <= lastBlurred + offset.y(); ++row)
-            if (row >= 0 && row < height)
-                compose[static_cast<std::size_t>(row)] = 1;
+        const ShadowBlur::Area blurred =
+            contentBlur_.update(first, last, columns.first, columns.second);
+        const Span shadowColumns{std::max(0, blurred.firstColumn + offset.x()),
+                                 std::min(width - 1, blurred.lastColumn + offset.x())};
+        for (int row = blurred.firstRow + offset.y(); row <= blurred.lastRow + offset.y(); ++row)
+            if (row >= 0 && row < height && shadowColumns.first <= shadowColumns.second)
+                join(compose[static_cast<std::size_t>(row)], shadowColumns);
     }
 
     for (int row = 0; row < height; ++row) {
-        if (!compose[static_cast<std::size_t>(row)])
+        const auto [left, right] = compose[static_cast<std::size_t>(row)];
+        if (left > right)
             continue;
         changedRows_.first = changedRows_.second < changedRows_.first ? row : changedRows_.first;
         changedRows_.second = row;
+        changedColumns_ = changedColumns_.second < changedColumns_.first
+                              ? Span{left, right}
+                              : Span{std::min(changedColumns_.first, left),
+                                     std::max(changedColumns_.second, right)};
         const auto *glyph = reinterpret_cast<const QRgb *>(glyphs.constScanLine(row));
         auto *out = reinterpret_cast<QRgb *>(contentLayer_.scanLine(row));
         const int shadowRow = row - offset.y();
-        const std::uint8_t *alpha =
-            shadowRow >= 0 && shadowRow < height ? contentBlur_.blurredRow(shadowRow) : nullptr;
-        for (int x = 0; x < width; ++x) {
-            const int shadowColumn = x - offset.x();
-            const QRgb under = alpha && shadowColumn >= 0 && shadowColumn < width
-                                   ? shadowPixels_[alpha[shadowColumn]]
-                                   : 0;
-            out[x] = over(glyph[x], under);
+        // The columns the shadow reaches; the others take the glyphs alone.
+        int shadowFirst = right + 1;
+        int shadowEnd = right + 1;
+        const std::uint8_t *alpha = nullptr;
+        if (shadowRow >= 0 && shadowRow < height) {
+            alpha = contentBlur_.blurredRow(shadowRow) - offset.x();
+            shadowFirst = std::clamp(offset.x(), left, right + 1);
+            shadowEnd = std::clamp(width + offset.x(), shadowFirst, right + 1);
         }
+        for (int x = left; x < shadowFirst; ++x)
+            out[x] = glyph[x];
+        for (int x = shadowFirst; x < shadowEnd; ++x) {
+            const QRgb top = glyph[x];
+            // Most pixels have no glyph over the shadow.
+            if (top == 0)
+                out[x] = shadowPixels_[alpha[x]];
+            else
+                out[x] = over(top, shadowPixels_[alpha[x]]);
+        }
+        for (int x = shadowEnd; x <= right; ++x)
+            out[x] = glyph[x];
     }
     glyphs_ = std::move(glyphs);
 }

@@ -17,6 +17,8 @@
 #include <QTransform>
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -51,10 +53,21 @@ private:
     };
 
     void drawPlateLayer(const Plate &plate, const QImage &picture);
-    void drawContentLayer(const FaceContent &content);
-    void composeContent(QImage glyphs, const DropShadow &shadow);
-    void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
-                  bool tight);
+    void drawContentLayer(const FaceContent &content, bool anew);
+    // redrawn: the rows drawn again over the last layer in place, whose former
+    // pixels are in previousRows_; null when the layer was drawn anew.
+    void composeContent(QImage glyphs, const DropShadow &shadow,
+                        const std::vector<char> *redrawn = nullptr);
+    void prepareText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
+                     bool tight);
+    void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box);
+
+    // The device rows a text or bar may have put ink on; none when first > last.
+    using Rows = std::pair<int, int>;
+    // The ten elements of the content in drawing order: Text1, then the nine
+    // rows top to bottom. Their rows as last drawn.
+    static constexpr int ElementCount = 10;
+    std::array<Rows, ElementCount> elementRows_{};
 
     // The seven texts as last laid out: Text1, then the labels top to bottom.
     struct PreparedText
@@ -77,10 +90,13 @@ private:
     // The content without its shadow as last drawn, the shadow's blur kept
     // between ticks, and the shadow's pixel for each alpha.
     QImage glyphs_;
+    std::vector<QRgb> previousRows_;
     ShadowBlur contentBlur_;
     std::optional<DropShadow> shadowDrawn_;
     std::array<QRgb, 256> shadowPixels_{};
-    std::pair<int, int> changedRows_{0, -1}; // device rows composed by the last refresh
+    // Device rows and columns composed by the last refresh.
+    std::pair<int, int> changedRows_{0, -1};
+    std::pair<int, int> changedColumns_{0, -1};
 };
 
 // The font families of the face's texts, first choice first.

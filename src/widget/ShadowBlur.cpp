@@ -1,6 +1,8 @@
 #include "ShadowBlur.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace perchlet {
@@ -19,77 +21,131 @@ void ShadowBlur::reset(int width, int height, int radius)
     divide_.resize(static_cast<std::size_t>(255 * window + 1));
     for (std::size_t sum = 0; sum < divide_.size(); ++sum)
         divide_[sum] = static_cast<std::uint8_t>(sum / static_cast<std::size_t>(window));
-    padded_.resize(static_cast<std::size_t>(width_ + 2 * radius_));
+    meanShift_ = 22;
+    meanMultiplier_ =
+        static_cast<std::uint32_t>(((std::uint64_t{1} << meanShift_) + window - 1) / window);
+    exactMultiply_ = std::uint64_t{255} * window * meanMultiplier_ <= UINT32_MAX;
+    for (std::size_t sum = 0; exactMultiply_ && sum < divide_.size(); ++sum)
+        exactMultiply_ =
+            ((static_cast<std::uint32_t>(sum) * meanMultiplier_) >> meanShift_) == divide_[sum];
     line_.resize(static_cast<std::size_t>(width_));
     sums_.resize(static_cast<std::size_t>(width_));
 }
 
-// One box pass along a row; beyond its ends the edge pixels repeat.
-void ShadowBlur::boxLine(const std::uint8_t *source, std::uint8_t *target)
+// One box pass along a row for target pixels from to to; beyond the row's
+// ends the edge pixels repeat.
+void ShadowBlur::boxSpan(const std::uint8_t *source, std::uint8_t *target, int from, int to)
 {
     const int r = radius_;
-    std::fill_n(padded_.begin(), r, source[0]);
-    std::copy_n(source, width_, padded_.begin() + r);
-    std::fill_n(padded_.begin() + r + width_, r, source[width_ - 1]);
+    const int end = width_ - 1;
+    const auto at = [source, end](int i) { return source[std::clamp(i, 0, end)]; };
+    const std::uint8_t *divide = divide_.data();
     int sum = 0;
-    for (int i = 0; i < 2 * r + 1; ++i)
-        sum += padded_[static_cast<std::size_t>(i)];
-    target[0] = divide_[static_cast<std::size_t>(sum)];
-    for (int i = 1; i < width_; ++i) {
-        sum +=
-            padded_[static_cast<std::size_t>(i + 2 * r)] - padded_[static_cast<std::size_t>(i - 1)];
-        target[i] = divide_[static_cast<std::size_t>(sum)];
+    for (int i = from - r; i <= from + r; ++i)
+        sum += at(i);
+    target[from] = divide[sum];
+    int i = from + 1;
+    for (; i <= to && i - r - 1 < 0; ++i) {
+        sum += at(i + r) - at(i - r - 1);
+        target[i] = divide[sum];
+    }
+    // Inside the row no index needs clamping.
+    for (const int inner = std::min(to, end - r); i <= inner; ++i) {
+        sum += source[i + r] - source[i - r - 1];
+        target[i] = divide[sum];
+    }
+    for (; i <= to; ++i) {
+        sum += at(i + r) - at(i - r - 1);
+        target[i] = divide[sum];
     }
 }
 
-// One box pass down the columns for target rows first to last, row by row
-// with a running sum per column; above and below the image the edge rows repeat.
+// One box pass down columns left to right for target rows first to last, row
+// by row with a running sum per column; above and below the image the edge
+// rows repeat.
 void ShadowBlur::verticalPass(const std::vector<std::uint8_t> &source,
-                              std::vector<std::uint8_t> &target, int first, int last)
+                              std::vector<std::uint8_t> &target, int first, int last, int left,
+                              int right)
 {
     const int r = radius_;
+    const int width = right - left + 1;
     const auto row = [&](int y) {
-        return &source[static_cast<std::size_t>(std::clamp(y, 0, height_ - 1)) * width_];
+        return &source[static_cast<std::size_t>(std::clamp(y, 0, height_ - 1)) * width_ + left];
     };
-    std::fill(sums_.begin(), sums_.end(), 0);
+    // Plain pointers and locals: the column loops below then vectorise.
+    std::uint32_t *sums = sums_.data();
+    std::fill_n(sums, width, 0u);
     for (int k = -r; k <= r; ++k) {
         const std::uint8_t *line = row(first + k);
-        for (int x = 0; x < width_; ++x)
-            sums_[static_cast<std::size_t>(x)] += line[x];
+        for (int x = 0; x < width; ++x)
+            sums[x] += line[x];
     }
+    const std::uint32_t multiplier = meanMultiplier_;
+    const int shift = meanShift_;
+    const std::uint8_t *divide = divide_.data();
     for (int y = first; y <= last; ++y) {
         if (y > first) {
             const std::uint8_t *entering = row(y + r);
             const std::uint8_t *leaving = row(y - r - 1);
-            for (int x = 0; x < width_; ++x)
-                sums_[static_cast<std::size_t>(x)] += entering[x] - leaving[x];
+            for (int x = 0; x < width; ++x)
+                sums[x] += static_cast<std::uint32_t>(entering[x]) - leaving[x];
         }
-        std::uint8_t *out = &target[static_cast<std::size_t>(y) * width_];
-        for (int x = 0; x < width_; ++x)
-            out[x] = divide_[static_cast<std::size_t>(sums_[static_cast<std::size_t>(x)])];
+        std::uint8_t *out = &target[static_cast<std::size_t>(y) * width_ + left];
+        if (exactMultiply_) {
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<std::uint8_t>((sums[x] * multiplier) >> shift);
+        } else {
+            for (int x = 0; x < width; ++x)
+                out[x] = divide[sums[x]];
+        }
     }
 }
 
 std::pair<int, int> ShadowBlur::update(int first, int last)
 {
+    const Area area = update(first, last, 0, width_ - 1);
+    return {area.firstRow, area.lastRow};
+}
+
+ShadowBlur::Area ShadowBlur::update(int first, int last, int left, int right)
+{
     if (width_ == 0 || height_ == 0)
-        return {0, -1};
+        return {};
     first = std::clamp(first, 0, height_ - 1);
     last = std::clamp(last, 0, height_ - 1);
+    left = std::clamp(left, 0, width_ - 1);
+    right = std::clamp(right, 0, width_ - 1);
+    // Each pass reaches one radius further; the vertical passes stay in their
+    // columns.
+    const int r = radius_;
+    const int firstColumn = std::max(0, left - 2 * r);
+    const int lastColumn = std::min(width_ - 1, right + 2 * r);
+    const int firstLine = std::max(0, firstColumn - r);
+    const int lastLine = std::min(width_ - 1, lastColumn + r);
+    // The source columns the span reads, edges repeated.
+    const int firstRead = std::max(0, firstLine - r);
+    const auto read = static_cast<std::size_t>(std::min(width_ - 1, lastLine + r) - firstRead + 1);
+    const auto columns = static_cast<std::size_t>(lastColumn - firstColumn + 1);
     for (int y = first; y <= last; ++y) {
         const std::size_t offset = static_cast<std::size_t>(y) * width_;
-        boxLine(&source_[offset], line_.data());
-        boxLine(line_.data(), &horizontal_[offset]);
+        // A row like the one above it (the long straight sides of a plate)
+        // blurs alike along the row.
+        if (y > first && std::memcmp(&source_[offset + firstRead],
+                                     &source_[offset - width_ + firstRead], read) == 0) {
+            std::memcpy(&horizontal_[offset + firstColumn],
+                        &horizontal_[offset - width_ + firstColumn], columns);
+            continue;
+        }
+        boxSpan(&source_[offset], line_.data(), firstLine, lastLine);
+        boxSpan(line_.data(), &horizontal_[offset], firstColumn, lastColumn);
     }
-    // Each vertical pass reaches one radius further.
-    const int r = radius_;
     const int firstVertical = std::max(0, first - r);
     const int lastVertical = std::min(height_ - 1, last + r);
-    verticalPass(horizontal_, vertical_, firstVertical, lastVertical);
+    verticalPass(horizontal_, vertical_, firstVertical, lastVertical, firstColumn, lastColumn);
     const int firstBlurred = std::max(0, first - 2 * r);
     const int lastBlurred = std::min(height_ - 1, last + 2 * r);
-    verticalPass(vertical_, blurred_, firstBlurred, lastBlurred);
-    return {firstBlurred, lastBlurred};
+    verticalPass(vertical_, blurred_, firstBlurred, lastBlurred, firstColumn, lastColumn);
+    return {firstBlurred, lastBlurred, firstColumn, lastColumn};
 }
 
 } // namespace perchlet

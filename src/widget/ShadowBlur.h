@@ -4,7 +4,8 @@
 // passes in each direction, which comes close to a gaussian. It keeps its
 // intermediate rows, so when a few rows of the source change (a tick changes
 // the clock and the CPU line, not the whole face) only those rows and the
-// rows the blur reaches from them are computed again.
+// rows the blur reaches from them are computed again; when the change lies
+// in a few columns, only the columns the blur reaches from those.
 
 #include <cstdint>
 #include <utility>
@@ -27,15 +28,27 @@ public:
     // Recomputes after source rows first to last changed; returns the first
     // and last blurred rows that may have changed.
     std::pair<int, int> update(int first, int last);
+
+    // The part of the blurred image that may have changed.
+    struct Area
+    {
+        int firstRow = 0;
+        int lastRow = -1;
+        int firstColumn = 0;
+        int lastColumn = -1;
+    };
+    // Recomputes after source pixels in rows first to last and columns left
+    // to right changed.
+    Area update(int first, int last, int left, int right);
     const std::uint8_t *blurredRow(int y) const
     {
         return &blurred_[static_cast<std::size_t>(y) * width_];
     }
 
 private:
-    void boxLine(const std::uint8_t *source, std::uint8_t *target);
+    void boxSpan(const std::uint8_t *source, std::uint8_t *target, int from, int to);
     void verticalPass(const std::vector<std::uint8_t> &source, std::vector<std::uint8_t> &target,
-                      int first, int last);
+                      int first, int last, int left, int right);
 
     int width_ = 0;
     int height_ = 0;
@@ -45,9 +58,13 @@ private:
     std::vector<std::uint8_t> vertical_;   // after the first vertical pass
     std::vector<std::uint8_t> blurred_;
     std::vector<std::uint8_t> divide_; // a sum of one window -> its mean
-    std::vector<std::uint8_t> padded_;
+    // The same mean as a multiplication and a shift, which the compiler can
+    // run on many columns at once; exact for every sum of the window.
+    std::uint32_t meanMultiplier_ = 0;
+    int meanShift_ = 0;
+    bool exactMultiply_ = false;
     std::vector<std::uint8_t> line_;
-    std::vector<int> sums_;
+    std::vector<std::uint32_t> sums_;
 };
 
 } // namespace perchlet

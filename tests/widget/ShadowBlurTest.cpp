@@ -88,4 +88,98 @@ TEST(ShadowBlur, SpreadsASinglePointSymmetricallyAndKeepsFlatAreasFlat)
             ASSERT_EQ(blur.blurredRow(y)[x], 200);
 }
 
+TEST(ShadowBlur, ChangedColumnsGiveTheSameAsAWholeBlurAndTellWhereItChanged)
+{
+    constexpr int width = 50;
+    constexpr int height = 30;
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> value(0, 255);
+    std::vector<std::vector<std::uint8_t>> image(height, std::vector<std::uint8_t>(width));
+    for (auto &row : image)
+        for (auto &pixel : row)
+            pixel = static_cast<std::uint8_t>(value(random) > 150 ? value(random) : 0);
+
+    for (int radius : {1, 3, 5}) {
+        SCOPED_TRACE(radius);
+        ShadowBlur incremental;
+        incremental.reset(width, height, radius);
+        fill(incremental, image);
+        incremental.update(0, height - 1);
+
+        // Changes at both edges, in the middle, one pixel, and whole rows.
+        const struct
+        {
+            int first, last, left, right;
+        } changes[] = {{0, 2, 0, 3},     {10, 12, 20, 24}, {29, 29, 49, 49}, {5, 5, 0, 49},
+                       {14, 20, 47, 49}, {7, 7, 25, 25},   {0, 29, 1, 2}};
+        for (const auto &change : changes) {
+            SCOPED_TRACE(change.left);
+            for (int y = change.first; y <= change.last; ++y)
+                for (int x = change.left; x <= change.right; ++x)
+                    image[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+                        static_cast<std::uint8_t>(value(random));
+            const std::vector<std::uint8_t> before = blurred(incremental);
+            fill(incremental, image);
+            const ShadowBlur::Area area =
+                incremental.update(change.first, change.last, change.left, change.right);
+            EXPECT_EQ(area.firstRow, std::max(0, change.first - 2 * radius));
+            EXPECT_EQ(area.lastRow, std::min(height - 1, change.last + 2 * radius));
+            EXPECT_EQ(area.firstColumn, std::max(0, change.left - 2 * radius));
+            EXPECT_EQ(area.lastColumn, std::min(width - 1, change.right + 2 * radius));
+
+            ShadowBlur whole;
+            whole.reset(width, height, radius);
+            fill(whole, image);
+            whole.update(0, height - 1);
+            const std::vector<std::uint8_t> after = blurred(incremental);
+            ASSERT_EQ(after, blurred(whole));
+            // Nothing outside the area told changed.
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const bool inside = y >= area.firstRow && y <= area.lastRow &&
+                                        x >= area.firstColumn && x <= area.lastColumn;
+                    if (!inside) {
+                        ASSERT_EQ(after[static_cast<std::size_t>(y * width + x)],
+                                  before[static_cast<std::size_t>(y * width + x)])
+                            << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Rows alike over the changed columns but not over all the columns the blur
+// reads for them must each be blurred on their own; rows alike everywhere
+// (the straight sides of a plate) blur alike.
+TEST(ShadowBlur, RowsAlikeOnlyNearTheChangeAreBlurredOnTheirOwn)
+{
+    constexpr int width = 60;
+    constexpr int height = 12;
+    for (int radius : {1, 2, 4}) {
+        for (int reach = 1; reach <= 4 * radius + 1; ++reach) {
+            SCOPED_TRACE(radius * 100 + reach);
+            // Rows differ only at a distance of `reach` past the change.
+            std::vector<std::vector<std::uint8_t>> image(height,
+                                                         std::vector<std::uint8_t>(width, 0));
+            for (int y = 1; y < height; y += 2)
+                image[static_cast<std::size_t>(y)][static_cast<std::size_t>(25 + reach)] = 255;
+            ShadowBlur incremental;
+            incremental.reset(width, height, radius);
+            fill(incremental, image);
+            incremental.update(0, height - 1);
+            // The change: columns 15 to 24 of every row.
+            for (auto &row : image)
+                std::fill(row.begin() + 15, row.begin() + 25, 200);
+            fill(incremental, image);
+            incremental.update(0, height - 1, 15, 24);
+            ShadowBlur whole;
+            whole.reset(width, height, radius);
+            fill(whole, image);
+            whole.update(0, height - 1);
+            ASSERT_EQ(blurred(incremental), blurred(whole));
+        }
+    }
+}
+
 } // namespace

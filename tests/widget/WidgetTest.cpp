@@ -166,32 +166,61 @@ private slots:
 
     void contentLayerAfterManyTicksEqualsOneDrawnAnew()
     {
-        FakePlatform platform;
-        auto form = makeForm(platform);
-        form->resize(222, 294);
-        FacePainter &painter = form->facePainter();
-        QImage target(form->size(), QImage::Format_ARGB32_Premultiplied);
-        const auto paint = [&](FacePainter &facePainter) {
-            QPainter device(&target);
-            facePainter.paint(device, form->face(), form->size(), 1.0, QImage());
-        };
-        FaceContent &content = form->face().content;
-        const char *clock[] = {"2021/09/14   08:05:09", "2021/09/14   08:05:10",
-                               "2021/09/14   08:05:11"};
-        for (int tick = 0; tick < 9; ++tick) {
-            content.Label1.text = clock[tick % 3];
-            content.ProgressBar2.setValue(tick * 11);
-            content.Label4.text = "CPU使用率 " + std::to_string(tick * 11) + " %";
-            if (tick == 4)
-                content.Text1.text = "15日 ( 水 )";
-            if (tick == 6)
-                content.Label6.text =
-                    "とても長い特定日の文字がこの行に収まらずに次の行へ折り返されます";
+        // The design size, the smaller default one with unequal factors, a wide one.
+        for (const QSize size : {QSize(222, 294), QSize(200, 240), QSize(320, 200)}) {
+            FakePlatform platform;
+            auto form = makeForm(platform);
+            form->resize(size);
+            FacePainter &painter = form->facePainter();
+            QImage target(form->size(), QImage::Format_ARGB32_Premultiplied);
+            const auto paint = [&](FacePainter &facePainter) {
+                QPainter device(&target);
+                facePainter.paint(device, form->face(), form->size(), 1.0, QImage());
+            };
+            const auto drawnAnew = [&] {
+                FacePainter fresh;
+                target.fill(Qt::transparent);
+                paint(fresh);
+                return target.copy();
+            };
+            FaceContent &content = form->face().content;
+            const char *clock[] = {"2021/09/14   08:05:09", "2021/09/14   08:05:10",
+                                   "2021/09/14   08:05:11"};
             paint(painter);
+            QImage shown = drawnAnew();
+            for (int tick = 0; tick < 9; ++tick) {
+                content.Label1.text = clock[tick % 3];
+                content.ProgressBar2.setValue(tick * 11);
+                content.Label4.text = "CPU使用率 " + std::to_string(tick * 11) + " %";
+                if (tick == 4)
+                    content.Text1.text = "15日 ( 水 )";
+                // Three lines and more, reaching into the rows above and below.
+                if (tick == 6)
+                    content.Label6.text =
+                        "とても長い特定日の文字がこの行に収まらずに次の行へ折り返されます"
+                        "、さらにその次の行へも折り返されて上下の行に重なります";
+                if (tick == 8)
+                    content.Label6.text = "元日";
+                // The part told changed holds every pixel that did.
+                const QRect changed = painter.refresh(form->face(), form->size(), 1.0, QImage());
+                const QImage now = drawnAnew();
+                for (int y = 0; y < now.height(); ++y)
+                    for (int x = 0; x < now.width(); ++x)
+                        if (now.pixel(x, y) != shown.pixel(x, y) && !changed.contains(x, y))
+                            QFAIL(qPrintable(QString("%1,%2 changed outside %3,%4 %5x%6")
+                                                 .arg(x)
+                                                 .arg(y)
+                                                 .arg(changed.x())
+                                                 .arg(changed.y())
+                                                 .arg(changed.width())
+                                                 .arg(changed.height())));
+                shown = now;
+                paint(painter);
+            }
+            FacePainter fresh;
+            paint(fresh);
+            QCOMPARE(painter.contentLayer(), fresh.contentLayer());
         }
-        FacePainter fresh;
-        paint(fresh);
-        QCOMPARE(painter.contentLayer(), fresh.contentLayer());
     }
 
     void timerIntervalRules()

@@ -128,20 +128,31 @@ std::optional<ProcessTimes> parseProcessStat(std::string_view text, std::uint64_
     if (!open || !close || close < open)
         return std::nullopt;
 
-    const char *fieldsStart = close + 1;
-    FieldReader fields(std::string_view(
-        fieldsStart, static_cast<std::size_t>(text.data() + text.size() - fieldsStart)));
+    // Read for every process on every tick: the line's end is found once,
+    // then each field's end with one search; fields are apart at runs of
+    // spaces.
+    const char *position = close + 1;
+    const char *end = text.data() + text.size();
+    if (const auto *lineFeed = static_cast<const char *>(
+            std::memchr(position, '\n', static_cast<std::size_t>(end - position))))
+        end = lineFeed;
     std::optional<std::uint64_t> utime, stime, starttime;
     for (int number = 3; number <= 22; ++number) {
-        const std::optional<std::string_view> field = fields.next();
-        if (!field)
+        while (position < end && *position == ' ')
+            ++position;
+        if (position == end)
             return std::nullopt;
+        const char *const start = position;
+        const auto *space = static_cast<const char *>(
+            std::memchr(position, ' ', static_cast<std::size_t>(end - position)));
+        position = space ? space : end;
+        const std::string_view field(start, static_cast<std::size_t>(position - start));
         if (number == 14)
-            utime = parseNumber(*field);
+            utime = parseNumber(field);
         else if (number == 15)
-            stime = parseNumber(*field);
+            stime = parseNumber(field);
         else if (number == 22)
-            starttime = parseNumber(*field);
+            starttime = parseNumber(field);
     }
     if (!utime || !stime || !starttime)
         return std::nullopt;
