@@ -69,7 +69,9 @@ done
 cmp -s "$install/doc/LICENSE" "$root/LICENSE" || fail "the installed LICENSE differs"
 [[ -f $install/uninstall.exe ]] || fail "no uninstall.exe in $install_win"
 [[ -f $shortcut ]] || fail "no Perchlet.lnk in the user's Start-menu Programs folder"
-strings -e l "$shortcut" | grep -qiF "$install_win\\perchlet.exe" ||
+# The target is the link's local base path, the one whole path in ANSI text
+# (the icon and working folder are UTF-16).
+strings -a "$shortcut" | tr -d '\r' | grep -qixF "$install_win\\perchlet.exe" ||
     fail "Perchlet.lnk does not start $install_win\\perchlet.exe"
 
 [[ $(reg_value "$uninstall_key" DisplayName) == Perchlet ]] || fail "no DisplayName Perchlet under $uninstall_key"
