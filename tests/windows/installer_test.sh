@@ -18,9 +18,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 # A prefix of its own: `wineserver -w` then waits for this test's processes
 # only, and nothing is left installed in the shared prefix. No windows, and
-# no menu entries or file types on the host from Wine's desktop integration.
-export WINEPREFIX=$work/prefix
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# the menu folders a new prefix makes stay in the test's own folder.
+export WINEPREFIX=$work/prefix XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config
 unset DISPLAY WAYLAND_DISPLAY
 source "$root/scripts/windows/wine-env.sh" >/dev/null
 
