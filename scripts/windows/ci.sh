@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Windows half of continuous integration: builds perchlet.exe and every
-# Windows test (scripts/windows/build.sh), then runs them under Wine through
-# CTest, the real perchlet.exe on a private Xvfb among them.
+# Windows test (scripts/windows/build.sh), runs them under Wine through CTest
+# (the real perchlet.exe on a private Xvfb, the installer in a prefix of its
+# own among them), then makes the installer and the zip in the build folder.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${PERCHLET_WINDOWS_BUILD:-$root/build-windows}
 "$root/scripts/windows/build.sh"
 source "$root/scripts/windows/wine-env.sh"
-cd "$build"
-ctest -j2 --output-on-failure
+(cd "$build" && ctest -j2 --output-on-failure)
+"$root/scripts/windows/package.sh" "$build"

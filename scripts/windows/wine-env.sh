@@ -3,8 +3,9 @@
 # drive list has a drive to leave out. Sets $wine.
 #   WINEPREFIX  Wine prefix (default a cache folder)
 export WINEDEBUG=${WINEDEBUG:--all}
-# No Mono or Gecko download prompts: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko download prompts: nothing here needs them. No menu entries,
+# icons or file types on the host for the shortcuts the programs make.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/perchlet/wine64}
 wine=$(command -v wine64 || command -v wine || true)
 [[ -x /usr/lib/wine/wine64 ]] && wine=/usr/lib/wine/wine64
