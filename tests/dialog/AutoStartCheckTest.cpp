@@ -1,6 +1,7 @@
-// The dialog's "ログイン時に起動" box: it writes and removes the XDG autostart
-// entry at once, shows whether the entry is there, and reports a failure
-// without changing anything.
+// The dialog's "ログイン時に起動" box: it writes and removes the system's
+// start-at-log-in record at once (the XDG autostart entry on Linux, the
+// "Perchlet" value of the user's Run key on Windows), shows whether the record
+// is there, and reports a failure without changing anything.
 
 #include "AutoStart.h"
 #include "DialogTestSupport.h"
@@ -11,6 +12,12 @@
 #include <QtTest>
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+#include "ScopedRunKey.h"
+
+#include <memory>
+#endif
+
 using namespace perchlet;
 using namespace perchlet::testing;
 
@@ -19,15 +26,35 @@ class AutoStartCheckTest : public QObject
     Q_OBJECT
 
 private:
+#ifdef Q_OS_WIN
+    std::unique_ptr<ScopedRunKey> runKey_;
+#else
     QTemporaryDir config_;
-    QString entry() const { return config_.filePath("autostart/perchlet.desktop"); }
+    QString entry() const
+    {
+        return config_.filePath("autostart/perchlet.desktop");
+    }
+#endif
 
 private slots:
     void init()
     {
+#ifdef Q_OS_WIN
+        runKey_.reset();
+        runKey_ = std::make_unique<ScopedRunKey>();
+        QVERIFY(runKey_->active());
+#else
         qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
         QDir(config_.filePath("autostart")).removeRecursively();
         QFile::remove(config_.filePath("autostart"));
+#endif
+    }
+
+    void cleanup()
+    {
+#ifdef Q_OS_WIN
+        runKey_.reset();
+#endif
     }
 
     void sitsBesideStayOnTopInTheFormGroup()
@@ -48,9 +75,14 @@ private slots:
         fixture.open([&](TForm2 &dialog) {
             QVERIFY(!dialog.AutoStartCheck->isChecked());
             click(dialog.AutoStartCheck);
+#ifdef Q_OS_WIN
+            // The value starts this very program, its path quoted.
+            QCOMPARE(runKey_->valueText(), "\"" + QCoreApplication::applicationFilePath() + "\"");
+#else
             QVERIFY(QFile::exists(entry()));
             QVERIFY(readBytes(entry()).contains(
                 "Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\""));
+#endif
         });
         // Not kept in the settings file: the entry alone says it.
         fixture.widget->SaveClick();
@@ -59,7 +91,11 @@ private slots:
         fixture.open([&](TForm2 &dialog) {
             QVERIFY(dialog.AutoStartCheck->isChecked());
             click(dialog.AutoStartCheck);
+#ifdef Q_OS_WIN
+            QVERIFY(!runKey_->value());
+#else
             QVERIFY(!QFile::exists(entry()));
+#endif
         });
     }
 
@@ -67,20 +103,34 @@ private slots:
     {
         DialogFixture fixture;
         fixture.create();
+#ifdef Q_OS_WIN
+        QVERIFY(runKey_->setValue(L"perchlet"));
+#else
         QDir().mkpath(config_.filePath("autostart"));
         writeBytes(entry(), "[Desktop Entry]\nType=Application\nName=Perchlet\nExec=perchlet\n");
+#endif
         bool checked = false;
         fixture.open([&](TForm2 &dialog) { checked = dialog.AutoStartCheck->isChecked(); });
         QVERIFY(checked);
+#ifdef Q_OS_WIN
+        QCOMPARE(runKey_->valueText(), QString("perchlet"));
+#else
         QVERIFY(QFile::exists(entry())); // showing it changed nothing
+#endif
     }
 
     void aFailedWriteIsReportedAndChangesNothing()
     {
         DialogFixture fixture;
         fixture.create();
+#ifdef Q_OS_WIN
+        // A Run key the user may only read (Wine checks a key's access list
+        // as Windows does).
+        QVERIFY(runKey_->denyWriting());
+#else
         // A file where the autostart folder should be.
         writeBytes(config_.filePath("autostart"), "not a folder");
+#endif
         QStringList reported;
         fixture.open([&](TForm2 &dialog) {
             QObject owner;
@@ -92,8 +142,14 @@ private slots:
             QTRY_COMPARE(reported.size(), 1);
             QVERIFY(!dialog.AutoStartCheck->isChecked());
         });
+#ifdef Q_OS_WIN
+        QCOMPARE(reported.front(),
+                 QString::fromStdString(autoStartEntryPath()) + " に書き込めません");
+        QVERIFY(!runKey_->value());
+#else
         QVERIFY(reported.front().endsWith("autostart/perchlet.desktop に書き込めません"));
         QCOMPARE(readBytes(config_.filePath("autostart")), QByteArray("not a folder"));
+#endif
     }
 };
 

@@ -2,6 +2,7 @@
 // lookup of the picked date, Add and Reset on the widget's event list and its
 // file, a failed save, and the holiday download button.
 
+#include "AnsiCodePage.h"
 #include "AtomicFile.h"
 #include "DialogTestSupport.h"
 #include "SpecialDays.h"
@@ -69,6 +70,20 @@ QByteArray fileOf(const QStringList &lines)
     QByteArray bytes = Bom;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+// A list the program makes itself, as the system writes new text files: in
+// the ANSI code page without a mark on Windows, UTF-8 with its mark on Linux.
+QByteArray newFileOf(const QStringList &lines)
+{
+    if (!writesNewFilesInAnsi())
+        return fileOf(lines);
+    QByteArray bytes;
+    for (const QString &line : lines) {
+        const std::optional<std::string> ansi = utf8ToAnsi(line.toStdString());
+        bytes += ansi ? QByteArray::fromStdString(*ansi) + "\r\n" : "(not in the code page)";
+    }
     return bytes;
 }
 
@@ -215,8 +230,9 @@ private slots:
         QCOMPARE(picked.index, 0);
         const QStringList expected{"2021/1/1,C", "2021/1/1,A"};
         QCOMPARE(lines(*fixture->widget), expected);
-        // A list never read from a file is written as UTF-8 with its mark.
-        QCOMPARE(readBytes(fixture->file(EventListFileName)), fileOf(expected));
+        // A list never read from a file is written as the system writes a new
+        // file.
+        QCOMPARE(readBytes(fixture->file(EventListFileName)), newFileOf(expected));
     }
 
     void addOnADateWithALineReplacesItEveryTime()
@@ -373,7 +389,7 @@ private slots:
         }));
         QCOMPARE(reports, QStringList{eventFile + " に書き込めません"});
         QCOMPARE(afterFailure, QStringList{"2021/1/1,A"});
-        QCOMPARE(readBytes(eventFile), fileOf({"2021/1/2,B", "2021/1/1,A"}));
+        QCOMPARE(readBytes(eventFile), newFileOf({"2021/1/2,B", "2021/1/1,A"}));
     }
 
     // The download waits behind a modal busy indicator while the widget keeps

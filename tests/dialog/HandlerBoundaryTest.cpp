@@ -14,6 +14,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+#ifdef Q_OS_WIN
+#include "ScopedRunKey.h"
+#endif
+
 using namespace perchlet;
 using namespace perchlet::testing;
 
@@ -57,8 +61,13 @@ private slots:
                                                           << "PerchletDay2.csv";
         QTest::newRow("全削除 cannot write the event list") << "ResetBtn"
                                                             << "PerchletDay2.csv";
+#ifdef Q_OS_WIN
+        QTest::newRow("ログイン時に起動 cannot write the entry") << "AutoStartCheck"
+                                                                 << "CurrentVersion\\Run\\Perchlet";
+#else
         QTest::newRow("ログイン時に起動 cannot write the entry") << "AutoStartCheck"
                                                                  << "perchlet.desktop";
+#endif
         QTest::newRow("closing cannot read the picture") << "SetMenu"
                                                          << "broken.png";
     }
@@ -67,11 +76,19 @@ private slots:
     {
         QFETCH(QString, handler);
         QFETCH(QString, message);
+#ifdef Q_OS_WIN
+        // A Run key the user may only read, a folder where the event list
+        // should be.
+        ScopedRunKey runKey;
+        QVERIFY(runKey.active());
+        QVERIFY(runKey.denyWriting());
+#else
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         // A file where the autostart folder should be, a folder where the
         // event list should be.
         writeBytes(config.filePath("autostart"), "not a folder");
+#endif
         DialogFixture fixture;
         fixture.create();
         QVERIFY(QDir().mkdir(fixture.file(EventListFileName)));

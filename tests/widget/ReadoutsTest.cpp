@@ -283,11 +283,24 @@ TEST(ShowDrive, WritesSizesWithTheLocalesDecimalSeparator)
 // must not follow it, whatever its decimal point is.
 TEST(NumberTexts, AreTheSameUnderEveryCLocale)
 {
-    for (const char *locale : {"de_DE.UTF-8", "ja_JP.UTF-8", "C"}) {
+    // The C runtime's own names: glibc's on Linux, the Windows runtime's there.
+    struct Locale
+    {
+        const char *name;
+        const char *decimalPoint;
+    };
+#ifdef _WIN32
+    const Locale locales[] = {
+        {"German_Germany.1252", ","}, {"Japanese_Japan.932", "."}, {"C", "."}};
+#else
+    const Locale locales[] = {{"de_DE.UTF-8", ","}, {"ja_JP.UTF-8", "."}, {"C", "."}};
+#endif
+    for (const auto &[locale, decimalPoint] : locales) {
         SCOPED_TRACE(locale);
         const perchlet::testing::ScopedCLocale scope(locale);
         ASSERT_TRUE(scope.active()) << "locale not generated: " << locale;
-        EXPECT_EQ(std::localeconv()->decimal_point, std::string(locale[0] == 'd' ? "," : "."));
+        // The runtime really switched: the German one writes a decimal comma.
+        EXPECT_EQ(std::localeconv()->decimal_point, std::string(decimalPoint));
 
         EXPECT_EQ(formatFixed(7.125, 2, ","), "7,13");
         EXPECT_EQ(formatFixed(15.90625, 2, "."), "15.91");

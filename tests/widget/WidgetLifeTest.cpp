@@ -1,11 +1,14 @@
 // The widget's life with its files: settings loaded at creation and saved on
 // Save and close, today's special day, and the readouts creation fills.
 
+#include "AnsiCodePage.h"
 #include "Application.h"
 #include "FakePlatform.h"
 #include "Settings.h"
 #include "Unit1.h"
+#ifndef Q_OS_WIN
 #include "Unprivileged.h"
+#endif
 #include "UserFolders.h"
 #include "WidgetTestSupport.h"
 #include "uTotalCpuUsagePct.h"
@@ -21,11 +24,33 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 #include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+// windows.h defines the old pointer qualifier "near" away; the test helper
+// near() is meant.
+#undef near
+#else
+#include <unistd.h>
+#endif
 
 using namespace perchlet;
 using namespace perchlet::testing;
+
+namespace {
+
+// Lines of a list file without a byte-order mark in the encoding the system
+// reads such a file in: UTF-8 on Linux, the ANSI code page on Windows.
+QByteArray unmarkedList(const QString &text)
+{
+    if (readsUnmarkedUtf8AsUtf8())
+        return text.toUtf8();
+    const std::optional<std::string> ansi = utf8ToAnsi(text.toStdString());
+    return ansi ? QByteArray::fromStdString(*ansi) : QByteArray("(not in the code page)");
+}
+
+} // namespace
 
 class WidgetLifeTest : public QObject
 {
@@ -70,7 +95,8 @@ private slots:
         QVERIFY(form->face().content.ShadowEffect1.enabled);
         QCOMPARE(form->face().content.ShadowEffect1.color, colors::Black);
         QCOMPARE(form->face().content.Label1.color, colors::Black);
-        QCOMPARE(form->settings().DriveStr, std::string("/"));
+        // "/", or "C" on Windows.
+        QCOMPARE(form->settings().DriveStr, std::string(defaultDrive()));
         QVERIFY(!QFile::exists(path("Perchlet.ini")));
     }
 
@@ -357,6 +383,10 @@ private slots:
     // made when missing.
     void homeFallsBackToTheUsersConfigurationFolder()
     {
+#ifdef Q_OS_WIN
+        QSKIP("needs the test program's own folder unwritable to it, which Wine cannot make: "
+              "it runs as the Unix user (root here) and checks no file access list");
+#else
         if (::geteuid() != 0)
             QSKIP("needs root to run the check as a user who cannot write the program's folder");
         QTemporaryDir scratch;
@@ -379,6 +409,7 @@ private slots:
         });
         qputenv("XDG_CONFIG_HOME", previous);
         QVERIFY2(complaint.empty(), complaint.c_str());
+#endif
     }
 
     void failedSaveWhileClosingKeepsTheWidgetOpenAndTicking()
@@ -400,7 +431,8 @@ private slots:
     void creationFillsMemoryAndCpuAndTheFirstTickTheDrive()
     {
         platform_.setMemoryStatus(MemoryStatus{17079283712, 9431998464});
-        platform_.setDrive("/", {100000000000, 255999995904});
+        const std::string drive(defaultDrive());
+        platform_.setDrive(drive, {100000000000, 255999995904});
         auto form = makeForm();
         const FaceContent &face = form->face().content;
         QCOMPARE(QString::fromStdString(face.Label3.text),
@@ -410,7 +442,7 @@ private slots:
         QCOMPARE(face.ProgressBar3.value(), 0);
         form->Timer1Timer();
         QCOMPARE(QString::fromStdString(face.Label5.text),
-                 QString("/ : Free: 93.1 GB  (238 GB)  61%"));
+                 QString::fromStdString(drive) + " : Free: 93.1 GB  (238 GB)  61%");
         QCOMPARE(face.ProgressBar3.value(), 61);
     }
 
@@ -466,14 +498,15 @@ private slots:
     void theSpecialDayLineFollowsTheDateAcrossMidnight()
     {
         platform_.setLocalTime({2021, 1, 10, 23, 59, 59, 0, 0});
-        writeBytes(path("PerchletDay1.csv"), "2021/1/1,元日\r\n");
-        writeBytes(path("PerchletDay2.csv"), "2021/1/10,前日の予定\r\n");
+        writeBytes(path("PerchletDay1.csv"), unmarkedList("2021/1/1,元日\r\n"));
+        writeBytes(path("PerchletDay2.csv"), unmarkedList("2021/1/10,前日の予定\r\n"));
         auto form = makeForm();
         const FaceContent &face = form->face().content;
         QCOMPARE(QString::fromStdString(face.Label6.text), QString("前日の予定"));
 
-        writeBytes(path("PerchletDay1.csv"), "2021/1/1,元日\r\n2021/1/11,成人の日\r\n");
-        writeBytes(path("PerchletDay2.csv"), "2021/1/11,ファイルの予定\r\n");
+        writeBytes(path("PerchletDay1.csv"),
+                   unmarkedList("2021/1/1,元日\r\n2021/1/11,成人の日\r\n"));
+        writeBytes(path("PerchletDay2.csv"), unmarkedList("2021/1/11,ファイルの予定\r\n"));
         form->Day2()->lines.insert(form->Day2()->lines.begin(), "2021/1/11,新年会");
 
         // The same day: the line stays as it was filled.
@@ -498,7 +531,7 @@ private slots:
     void theSpecialDayLineIsFilledByTheTimersOwnTick()
     {
         platform_.setLocalTime({2021, 1, 10, 23, 59, 59, 0, 0});
-        writeBytes(path("PerchletDay1.csv"), "2021/1/11,成人の日\r\n");
+        writeBytes(path("PerchletDay1.csv"), unmarkedList("2021/1/11,成人の日\r\n"));
         auto form = makeForm();
         QCOMPARE(QString::fromStdString(form->face().content.Label6.text), QString());
         platform_.setLocalTime({2021, 1, 11, 0, 0, 0, 0, 1});
@@ -508,9 +541,20 @@ private slots:
 
     void unreadableEventListStopsCreation()
     {
+#ifdef Q_OS_WIN
+        // A name that exists but cannot be opened: a file another handle holds
+        // without sharing it.
+        writeBytes(path("PerchletDay2.csv"), "2021/1/1,初詣\r\n");
+        const HANDLE held =
+            ::CreateFileW(path("PerchletDay2.csv").toStdWString().c_str(),
+                          GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const auto release = qScopeGuard([held] { ::CloseHandle(held); });
+#else
         // A name that exists but cannot be opened, even by root: a link to itself.
         const std::string path = QDir(home_->path()).filePath("PerchletDay2.csv").toStdString();
         std::filesystem::create_symlink(path, path);
+#endif
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, makeForm());
     }
 };

@@ -241,13 +241,15 @@ private slots:
     void ticksRefreshClockAndDriveInOrder()
     {
         FakePlatform platform;
-        platform.setDrive("/", {100000000000, 255999995904});
+        // The drive the settings name when none is stored: "/", or "C" on Windows.
+        const std::string drive(defaultDrive());
+        platform.setDrive(drive, {100000000000, 255999995904});
         auto form = makeForm(platform);
         form->setTimerInterval(20);
         const int readings = platform.clockReadings();
         QTRY_VERIFY(platform.clockReadings() >= readings + 6);
         QCOMPARE(QString::fromStdString(form->face().content.Label5.text),
-                 QString("/ : Free: 93.1 GB  (238 GB)  61%"));
+                 QString::fromStdString(drive) + " : Free: 93.1 GB  (238 GB)  61%");
     }
 
     void exceptionInATimerHandlerIsReportedAndTheTimerGoesOn()
