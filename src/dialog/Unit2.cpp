@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -414,7 +415,10 @@ void TForm2::AutoStartCheckChange()
 {
     const bool enabled = AutoStartCheck->isChecked();
     try {
-        setAutoStart(enabled, QCoreApplication::applicationFilePath().toStdString());
+        // The path as the system writes its own (backslashes on Windows).
+        setAutoStart(
+            enabled,
+            QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString());
     } catch (...) {
         // Nothing changed: the box goes back to what the entry says.
         const QSignalBlocker quiet(AutoStartCheck);

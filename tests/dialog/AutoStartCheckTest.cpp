@@ -76,8 +76,11 @@ private slots:
             QVERIFY(!dialog.AutoStartCheck->isChecked());
             click(dialog.AutoStartCheck);
 #ifdef Q_OS_WIN
-            // The value starts this very program, its path quoted.
-            QCOMPARE(runKey_->valueText(), "\"" + QCoreApplication::applicationFilePath() + "\"");
+            // The value starts this very program, its path quoted and written
+            // with the system's own backslashes.
+            QCOMPARE(runKey_->valueText(),
+                     "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\"");
+            QVERIFY(!runKey_->valueText().contains('/'));
 #else
             QVERIFY(QFile::exists(entry()));
             QVERIFY(readBytes(entry()).contains(

@@ -6,6 +6,7 @@
 
 #include "DialogTestSupport.h"
 #include "ErrorReport.h"
+#include "RecordingApplication.h"
 #include "SpecialDays.h"
 
 #include <QCheckBox>
@@ -23,27 +24,9 @@ using namespace perchlet::testing;
 
 namespace {
 
-class RecordingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (...) {
-            escaped << exceptionMessage(std::current_exception());
-            return false;
-        }
-    }
-
-    QStringList escaped;
-};
-
 RecordingApplication &application()
 {
-    return *static_cast<RecordingApplication *>(QCoreApplication::instance());
+    return RecordingApplication::instance();
 }
 
 } // namespace

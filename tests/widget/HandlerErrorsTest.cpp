@@ -3,6 +3,7 @@
 // that reaches it, which would have passed through Qt's own frames.
 
 #include "FakePlatform.h"
+#include "RecordingApplication.h"
 #include "Unit1.h"
 #include "WhenMenuOpens.h"
 #include "WidgetTestSupport.h"
@@ -21,53 +22,18 @@
 using namespace perchlet;
 using namespace perchlet::testing;
 
-namespace {
-
-class RecordingApplication : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *receiver, QEvent *event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (...) {
-            exceptionSeen = true;
-            return false;
-        }
-    }
-
-    static inline bool exceptionSeen = false;
-};
-
-} // namespace
-
-class HandlerErrorsTest : public QObject
+class HandlerErrorsTest : public WidgetTestBase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    FakePlatform platform_;
-    FakePlatform cpuPlatform_;
-    CpuUsageModule cpuUsage_{cpuPlatform_};
-
-    std::unique_ptr<TForm1> makeShownForm()
-    {
-        auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
-        form->show();
-        form->move(100, 100);
-        return form;
-    }
-
 private slots:
     void init()
     {
         home_ = std::make_unique<QTemporaryDir>();
         platform_ = FakePlatform();
         platform_.setLocalTime({2021, 1, 1, 9, 0, 0, 0, 5});
-        RecordingApplication::exceptionSeen = false;
+        RecordingApplication::instance().escaped.clear();
     }
 
     void failingTickShowsTheErrorAndTheTimerGoesOn()
@@ -83,11 +49,11 @@ private slots:
         QTRY_VERIFY(!closer.texts.isEmpty());
         QCOMPARE(closer.texts.front(), QString("時計が読めません"));
         QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
-        QVERIFY(!RecordingApplication::exceptionSeen);
+        QCOMPARE(RecordingApplication::instance().escaped, QStringList());
         // The next tick starts again.
         const int seen = failures;
         QTRY_VERIFY(failures > seen + 2);
-        QVERIFY(!RecordingApplication::exceptionSeen);
+        QCOMPARE(RecordingApplication::instance().escaped, QStringList());
     }
 
     void failingSaveFromTheMenuShowsTheError()
@@ -106,7 +72,7 @@ private slots:
         QCOMPARE(closer.texts.front(), home_->filePath("Perchlet.ini") + " に書き込めません");
         QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
         QVERIFY(form->isVisible());
-        QVERIFY(!RecordingApplication::exceptionSeen);
+        QCOMPARE(RecordingApplication::instance().escaped, QStringList());
     }
 
     void failedSaveOnCloseKeepsTheWidgetOpen()
@@ -119,7 +85,7 @@ private slots:
         QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
         QVERIFY(form->isVisible());
         QVERIFY(form->Day2());
-        QVERIFY(!RecordingApplication::exceptionSeen);
+        QCOMPARE(RecordingApplication::instance().escaped, QStringList());
 
         // Once the file can be written, the close goes ahead.
         QVERIFY(QDir(home_->path()).rmdir("Perchlet.ini"));
@@ -134,13 +100,13 @@ private slots:
         writeBytes(home_->filePath("broken.png"), "not a picture");
         writeBytes(home_->filePath("Perchlet.ini"),
                    "[Back]\nGazou=1\nGazouFile=" + home_->filePath("broken.png").toUtf8() + "\n");
-        auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+        auto form = makeForm();
         BoxCloser closer;
         form->show();
         QTRY_COMPARE(closer.texts.size(), 1);
         QVERIFY(closer.texts.front().startsWith("ビットマップの読み込みに失敗しました"));
         QVERIFY(form->isVisible());
-        QVERIFY(!RecordingApplication::exceptionSeen);
+        QCOMPARE(RecordingApplication::instance().escaped, QStringList());
     }
 };
 

@@ -41,16 +41,11 @@ QString at(const QImage &image, QPoint point)
 
 } // namespace
 
-class MenuShadowTest : public QObject
+class MenuShadowTest : public WidgetTestBase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    FakePlatform platform_;
-    FakePlatform cpuPlatform_;
-    CpuUsageModule cpuUsage_{cpuPlatform_};
-
     // Opens the menu and its quick settings submenu and grabs both.
     std::pair<Grabbed, Grabbed> grabBothMenus()
     {

@@ -43,24 +43,11 @@ void clickItem(QMenu *menu, QAction *action)
 
 } // namespace
 
-class PointerMenuTest : public QObject
+class PointerMenuTest : public WidgetTestBase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    FakePlatform platform_;
-    FakePlatform cpuPlatform_;
-    CpuUsageModule cpuUsage_{cpuPlatform_};
-
-    std::unique_ptr<TForm1> makeShownForm()
-    {
-        auto form = std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
-        form->show();
-        form->move(100, 100);
-        return form;
-    }
-
     // Opens the menu with a right press on the content and picks an item,
     // opening the quick settings first when the item lives there.
     void pick(TForm1 &form, QAction *action)

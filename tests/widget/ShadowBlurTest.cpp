@@ -26,16 +26,27 @@ std::vector<std::uint8_t> blurred(const ShadowBlur &blur)
     return pixels;
 }
 
+// A mostly empty alpha image with scattered pixels drawn from random.
+std::vector<std::vector<std::uint8_t>> sparseImage(int width, int height, std::mt19937 &random,
+                                                   int emptyBelow)
+{
+    std::uniform_int_distribution<int> value(0, 255);
+    std::vector<std::vector<std::uint8_t>> image(
+        static_cast<std::size_t>(height),
+        std::vector<std::uint8_t>(static_cast<std::size_t>(width)));
+    for (auto &row : image)
+        for (auto &pixel : row)
+            pixel = static_cast<std::uint8_t>(value(random) > emptyBelow ? value(random) : 0);
+    return image;
+}
+
 TEST(ShadowBlur, ChangedRowsGiveTheSameAsAWholeBlur)
 {
     constexpr int width = 40;
     constexpr int height = 60;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> value(0, 255);
-    std::vector<std::vector<std::uint8_t>> image(height, std::vector<std::uint8_t>(width));
-    for (auto &row : image)
-        for (auto &pixel : row)
-            pixel = static_cast<std::uint8_t>(value(random) > 200 ? value(random) : 0);
+    auto image = sparseImage(width, height, random, 200);
 
     for (int radius : {1, 3, 6}) {
         SCOPED_TRACE(radius);
@@ -94,10 +105,7 @@ TEST(ShadowBlur, ChangedColumnsGiveTheSameAsAWholeBlurAndTellWhereItChanged)
     constexpr int height = 30;
     std::mt19937 random(11);
     std::uniform_int_distribution<int> value(0, 255);
-    std::vector<std::vector<std::uint8_t>> image(height, std::vector<std::uint8_t>(width));
-    for (auto &row : image)
-        for (auto &pixel : row)
-            pixel = static_cast<std::uint8_t>(value(random) > 150 ? value(random) : 0);
+    auto image = sparseImage(width, height, random, 150);
 
     for (int radius : {1, 3, 5}) {
         SCOPED_TRACE(radius);

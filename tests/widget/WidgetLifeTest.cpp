@@ -52,21 +52,12 @@ QByteArray unmarkedList(const QString &text)
 
 } // namespace
 
-class WidgetLifeTest : public QObject
+class WidgetLifeTest : public WidgetTestBase
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    FakePlatform platform_;
-    FakePlatform cpuPlatform_;
-    CpuUsageModule cpuUsage_{cpuPlatform_};
-
     QString path(const QString &name) const { return home_->filePath(name); }
-    std::unique_ptr<TForm1> makeForm()
-    {
-        return std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
-    }
     QPoint centredPosition(QSize size) const
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -7,15 +7,43 @@
 #include "FileBytes.h"
 #include "Unit1.h"
 #include "WidgetParts.h"
+#include "uTotalCpuUsagePct.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 namespace perchlet::testing {
+
+// The surroundings of a widget under test: a home folder of its own (made anew
+// by each test's init()), the fake platform it reads, and the CPU sampler's
+// module on a platform of its own.
+class WidgetTestBase : public QObject
+{
+protected:
+    std::unique_ptr<QTemporaryDir> home_;
+    FakePlatform platform_;
+    FakePlatform cpuPlatform_;
+    CpuUsageModule cpuUsage_{cpuPlatform_};
+
+    std::unique_ptr<TForm1> makeForm()
+    {
+        return std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+    }
+
+    std::unique_ptr<TForm1> makeShownForm()
+    {
+        auto form = makeForm();
+        form->show();
+        form->move(100, 100);
+        return form;
+    }
+};
 
 // The widget as it shows on screen, over a fully transparent background.
 inline QImage renderWidget(TForm1 &form)
