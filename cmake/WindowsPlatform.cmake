@@ -12,6 +12,7 @@ add_library(perchlet_platform_windows STATIC
     ${PERCHLET_PLATFORM_DIR}/windows/AutoStart.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/JapaneseEra.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/PlatformFactory.cpp
+    ${PERCHLET_PLATFORM_DIR}/windows/SystemFonts.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/UserFolders.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/WideText.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/WindowsPlatform.cpp)

@@ -1,6 +1,7 @@
 #include "FacePainter.h"
 
 #include "ShadowBlur.h"
+#include "SystemFonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -80,14 +81,11 @@ QStringList faceFontFamilies()
     // digits of one width, so the ticking seconds do not shift the clock line.
     // The first installed family wins; the user interface font stands in
     // where none is.
-#ifdef Q_OS_WIN
-    // The Japanese faces Windows ships, newest first.
-    return {"Meiryo",     "Yu Gothic",        "MS UI Gothic",
-            "IPAPGothic", "Noto Sans CJK JP", QApplication::font().family()};
-#else
-    return {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "VL PGothic",
-            QApplication::font().family()};
-#endif
+    QStringList families;
+    for (const std::string &family : japaneseFontFamilies())
+        families << QString::fromStdString(family);
+    families << QApplication::font().family();
+    return families;
 }
 
 QRectF plateRect(QSize windowSize)

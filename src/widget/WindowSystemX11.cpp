@@ -1,3 +1,5 @@
+// The window system services on X11, spoken in xcb directly.
+
 #include "WindowSystem.h"
 
 #include <QGuiApplication>
@@ -5,18 +7,14 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef PERCHLET_HAVE_XCB
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
-#endif
 
 namespace perchlet {
-
-#ifdef PERCHLET_HAVE_XCB
 
 namespace {
 
@@ -88,16 +86,5 @@ bool compositingAvailable()
     return owner && owner->owner != XCB_NONE;
 }
 
-#else
-
-void setInputShape(QWidget &, const QRegion &) {}
-
-bool compositingAvailable()
-{
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("windows") || platform.startsWith(QLatin1String("wayland"));
-}
-
-#endif
 
 } // namespace perchlet
