@@ -26,6 +26,15 @@ std::vector<std::uint8_t> blurred(const ShadowBlur &blur)
     return pixels;
 }
 
+// The blur of the whole image, made from nothing.
+void blurWhole(ShadowBlur &blur, const std::vector<std::vector<std::uint8_t>> &image, int radius)
+{
+    const int height = static_cast<int>(image.size());
+    blur.reset(static_cast<int>(image.front().size()), height, radius);
+    fill(blur, image);
+    blur.update(0, height - 1);
+}
+
 // A mostly empty alpha image with scattered pixels drawn from random.
 std::vector<std::vector<std::uint8_t>> sparseImage(int width, int height, std::mt19937 &random,
                                                    int emptyBelow)
@@ -51,9 +60,7 @@ TEST(ShadowBlur, ChangedRowsGiveTheSameAsAWholeBlur)
     for (int radius : {1, 3, 6}) {
         SCOPED_TRACE(radius);
         ShadowBlur incremental;
-        incremental.reset(width, height, radius);
-        fill(incremental, image);
-        incremental.update(0, height - 1);
+        blurWhole(incremental, image, radius);
 
         const struct
         {
@@ -69,9 +76,7 @@ TEST(ShadowBlur, ChangedRowsGiveTheSameAsAWholeBlur)
             EXPECT_EQ(last, std::min(height - 1, change.last + 2 * radius));
 
             ShadowBlur whole;
-            whole.reset(width, height, radius);
-            fill(whole, image);
-            whole.update(0, height - 1);
+            blurWhole(whole, image, radius);
             ASSERT_EQ(blurred(incremental), blurred(whole)) << change.first << ".." << change.last;
         }
     }
@@ -110,9 +115,7 @@ TEST(ShadowBlur, ChangedColumnsGiveTheSameAsAWholeBlurAndTellWhereItChanged)
     for (int radius : {1, 3, 5}) {
         SCOPED_TRACE(radius);
         ShadowBlur incremental;
-        incremental.reset(width, height, radius);
-        fill(incremental, image);
-        incremental.update(0, height - 1);
+        blurWhole(incremental, image, radius);
 
         // Changes at both edges, in the middle, one pixel, and whole rows.
         const struct
@@ -136,9 +139,7 @@ TEST(ShadowBlur, ChangedColumnsGiveTheSameAsAWholeBlurAndTellWhereItChanged)
             EXPECT_EQ(area.lastColumn, std::min(width - 1, change.right + 2 * radius));
 
             ShadowBlur whole;
-            whole.reset(width, height, radius);
-            fill(whole, image);
-            whole.update(0, height - 1);
+            blurWhole(whole, image, radius);
             const std::vector<std::uint8_t> after = blurred(incremental);
             ASSERT_EQ(after, blurred(whole));
             // Nothing outside the area told changed.
@@ -173,18 +174,14 @@ TEST(ShadowBlur, RowsAlikeOnlyNearTheChangeAreBlurredOnTheirOwn)
             for (int y = 1; y < height; y += 2)
                 image[static_cast<std::size_t>(y)][static_cast<std::size_t>(25 + reach)] = 255;
             ShadowBlur incremental;
-            incremental.reset(width, height, radius);
-            fill(incremental, image);
-            incremental.update(0, height - 1);
+            blurWhole(incremental, image, radius);
             // The change: columns 15 to 24 of every row.
             for (auto &row : image)
                 std::fill(row.begin() + 15, row.begin() + 25, 200);
             fill(incremental, image);
             incremental.update(0, height - 1, 15, 24);
             ShadowBlur whole;
-            whole.reset(width, height, radius);
-            fill(whole, image);
-            whole.update(0, height - 1);
+            blurWhole(whole, image, radius);
             ASSERT_EQ(blurred(incremental), blurred(whole));
         }
     }
