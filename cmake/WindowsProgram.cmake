@@ -8,6 +8,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/StaticWindowsRuntime.cmake)
 add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN
                         _WIN32_WINNT=0x0601 WINVER=0x0601)
 
+# Tests of the cross build run under Wine in the project's own prefix.
+if(CMAKE_CROSSCOMPILING)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh)
+endif()
+
 # Qt test programs take the platform as an argument: Wine does not hand the
 # QT_* variables of the environment to the program.
 set(PERCHLET_QT_TEST_ARGS -platform offscreen)

@@ -652,7 +652,11 @@ bool folderIsWritable(const QString &folder)
 
 std::string defaultHomePath()
 {
-    const QString executableFolder = QCoreApplication::applicationDirPath();
+    return defaultHomePath(QCoreApplication::applicationDirPath());
+}
+
+std::string defaultHomePath(const QString &executableFolder)
+{
     if (!executableFolder.isEmpty() && folderIsWritable(executableFolder))
         return QDir(executableFolder).absolutePath().toStdString() + "/";
     // The user's configuration folder: ~/.config/Perchlet, %APPDATA%\Perchlet.

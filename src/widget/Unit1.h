@@ -173,8 +173,10 @@ private:
 };
 
 // The folder of the program's files: the executable's own folder when it is
-// writable, otherwise the per-user configuration folder (~/.config/Perchlet/).
+// writable, otherwise the per-user configuration folder (~/.config/Perchlet/,
+// %APPDATA%\Perchlet\), made when missing. Ends with a slash.
 std::string defaultHomePath();
+std::string defaultHomePath(const QString &executableFolder);
 
 // Where the context menu opens for a pointer position: its top-left corner at
 // the pointer, kept inside the work area that holds the pointer; a pointer in

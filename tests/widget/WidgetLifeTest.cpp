@@ -6,7 +6,7 @@
 #include "FakePlatform.h"
 #include "Settings.h"
 #include "Unit1.h"
-#ifndef Q_OS_WIN
+#ifndef _WIN32
 #include "Unprivileged.h"
 #endif
 #include "UserFolders.h"
@@ -372,26 +372,37 @@ private slots:
     // A program whose own folder cannot be written (an installed one) keeps
     // its files in a folder of its own below the user's configuration folder,
     // made when missing.
+    void homeIsTheProgramsFolderWhenItIsWritable()
+    {
+        QTemporaryDir program;
+        const std::string home = defaultHomePath(program.path());
+        QCOMPARE(QString::fromStdString(home), program.path() + "/");
+        QVERIFY(QDir(program.path()).isEmpty()); // the probe left nothing behind
+    }
+
+#ifndef _WIN32
+    // On Windows the same is checked with the real perchlet.exe under Wine,
+    // run as a user who cannot write its folder (tests/windows).
     void homeFallsBackToTheUsersConfigurationFolder()
     {
-#ifdef Q_OS_WIN
-        QSKIP("needs the test program's own folder unwritable to it, which Wine cannot make: "
-              "it runs as the Unix user (root here) and checks no file access list");
-#else
-        if (::geteuid() != 0)
-            QSKIP("needs root to run the check as a user who cannot write the program's folder");
+        // A program folder nobody may write, in a folder open to all; as
+        // root the check runs as the user nobody, who is bound by that.
         QTemporaryDir scratch;
-        QVERIFY(QFile::setPermissions(scratch.path(),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::WriteOther | QFileDevice::ExeOther));
+        const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY(QFile::setPermissions(scratch.path(), everyone));
+        const QString program = scratch.path() + "/program";
+        QVERIFY(QDir().mkdir(program));
+        QVERIFY(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
         const std::string config = scratch.path().toStdString() + "/config";
         const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config));
-        const std::string complaint = runAsUnprivileged([&config]() -> std::string {
-            if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
+        const std::string complaint = runAsUnprivileged([&config, &program]() -> std::string {
+            if (QTemporaryFile(program + "/probe-XXXXXX").open())
                 return "the program's folder is writable";
-            const std::string home = defaultHomePath();
+            const std::string home = defaultHomePath(program);
             if (home != config + "/Perchlet/" || home != configHome() + "/Perchlet/")
                 return "home is " + home;
             if (!QFileInfo(QString::fromStdString(home)).isDir())
@@ -399,9 +410,10 @@ private slots:
             return {};
         });
         qputenv("XDG_CONFIG_HOME", previous);
+        QFile::setPermissions(program, everyone);
         QVERIFY2(complaint.empty(), complaint.c_str());
-#endif
     }
+#endif
 
     void failedSaveWhileClosingKeepsTheWidgetOpenAndTicking()
     {

@@ -2,7 +2,10 @@
 # The real perchlet.exe under Wine on a private Xvfb with a window manager: it
 # starts with a settings file beside it, paints its plate and texts in the
 # colours of that file at the place it names, and on a close request from the
-# window manager ends with all twenty settings saved beside it.
+# window manager ends with all twenty settings saved beside it. Then, put in a
+# folder its user cannot write (as Program Files is), it keeps its settings in
+# %APPDATA%\Perchlet instead. As root, that second run is made as the user
+# nobody in a Wine prefix of its own, since root may write anywhere.
 #   perchlet_exe_test.sh PERCHLET_EXE [SCREENSHOT.png]
 set -euo pipefail
 exe=$1
@@ -14,9 +17,11 @@ source "$root/scripts/windows/wine-env.sh"
 work=$(mktemp -d)
 pid=
 wm=
+installed=
 finish() {
     local status=$?
     [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
+    [[ -n $installed ]] && chmod -R u+w "$installed" 2>/dev/null || true
     [[ -n $wm ]] && kill "$wm" 2>/dev/null || true
     if [[ $status -ne 0 && -s $work/program.log ]]; then
         echo "The program printed:"
@@ -36,17 +41,49 @@ cp "$exe" "$work/perchlet.exe"
 printf '%s\r\n' '[Form]' 'Top=90' 'Left=120' 'Width=200' 'Height=240' 'Opacity=1' \
     '[Back]' 'Color1=FF3060C0' 'Color2=FF3060C0' '[Font]' 'Color=FFFFFF00' 'White=0' \
     '[Effect]' 'Shadow=0' >"$work/Perchlet.ini"
+
+# Waits for the started program's window; sets $window.
+wait_for_window() {
+    window=
+    for _ in $(seq 1 600); do
+        window=$(xdotool search --name '^Perchlet$' 2>/dev/null | head -n 1 || true)
+        [[ -n $window ]] && return 0
+        kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended at start"; exit 1; }
+        sleep 0.1
+    done
+    echo "FAIL: no window titled Perchlet"
+    exit 1
+}
+
+# Asks the window manager to close the window and waits for a clean end.
+close_program() {
+    wmctrl -i -c "$window"
+    for _ in $(seq 1 300); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: the program did not end on the close request"
+        exit 1
+    fi
+    wait "$pid" || { echo "FAIL: the program ended with status $?"; exit 1; }
+    pid=
+}
+
+# A settings file holds all twenty keys, the given lines among them.
+check_settings() {
+    local file=$1 line keys
+    shift
+    keys=$(grep -cE '^[A-Za-z0-9]+=' "$file" || true)
+    [[ $keys == 20 ]] || { echo "FAIL: $file holds $keys keys, expected 20"; cat "$file"; exit 1; }
+    for line in "$@"; do
+        grep -qxE "$line"$'\r'"?" "$file" || { echo "FAIL: $file lacks $line"; cat "$file"; exit 1; }
+    done
+}
+
 (cd "$work" && exec "$wine" perchlet.exe) >"$work/program.log" 2>&1 &
 pid=$!
-
-window=
-for _ in $(seq 1 600); do
-    window=$(xdotool search --name '^Perchlet$' 2>/dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
-    kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended at start"; exit 1; }
-    sleep 0.1
-done
-[[ -n $window ]] || { echo "FAIL: no window titled Perchlet"; exit 1; }
+wait_for_window
 eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $X == 120 && $Y == 90 && $WIDTH == 200 && $HEIGHT == 240 ]] || {
     echo "FAIL: window at ${X},${Y} ${WIDTH}x${HEIGHT}, expected 120,90 200x240"
@@ -80,21 +117,55 @@ done
 
 # The window manager's close request ends the program, which saves on closing.
 rm "$work/Perchlet.ini"
-wmctrl -i -c "$window"
-for _ in $(seq 1 300); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: the program did not end on the close request"
-    exit 1
-fi
-wait "$pid" || { echo "FAIL: the program ended with status $?"; exit 1; }
-pid=
+close_program
 [[ -f $work/Perchlet.ini ]] || { echo "FAIL: no Perchlet.ini saved beside the program"; exit 1; }
-keys=$(grep -cE '^[A-Za-z0-9]+=' "$work/Perchlet.ini" || true)
-[[ $keys == 20 ]] || { echo "FAIL: Perchlet.ini holds $keys keys, expected 20"; cat "$work/Perchlet.ini"; exit 1; }
-for line in Top=90 Left=120 Color1=FF3060C0 Color=FFFFFF00 Shadow=0; do
-    grep -qxE "$line"$'\r'"?" "$work/Perchlet.ini" || { echo "FAIL: Perchlet.ini lacks $line"; cat "$work/Perchlet.ini"; exit 1; }
-done
-echo "perchlet.exe under Wine: painted, closed and saved its settings"
+check_settings "$work/Perchlet.ini" Top=90 Left=120 Color1=FF3060C0 Color=FFFFFF00 Shadow=0
+echo "perchlet.exe under Wine: painted, closed and saved its settings beside it"
+
+# Installed where its user cannot write: a folder of root's for nobody, a
+# folder without write permission for anyone else (Wine honours the Unix
+# permissions of the user it runs as).
+installed=$work/Programs/Perchlet
+mkdir -p "$installed"
+cp "$exe" "$installed/perchlet.exe"
+if ((EUID == 0)); then
+    user=nobody
+    # Root's own home is closed to other users; the prefix is kept between runs.
+    userhome=/var/tmp/perchlet-wine64-nobody
+    if [[ ! -f $userhome/prefix/system.reg ]]; then
+        rm -rf "$userhome"
+        mkdir -p "$userhome"
+        chown nobody: "$userhome"
+    fi
+    chmod 755 "$work" "$work/Programs" "$installed"
+    # The X server is reached through its socket; Xvfb without an
+    # authorisation file lets every local user in.
+    as_user=(runuser -u nobody -- env HOME="$userhome" WINEPREFIX="$userhome/prefix")
+    prefix=$userhome/prefix
+else
+    user=$(id -un)
+    as_user=(env)
+    prefix=$WINEPREFIX
+    chmod 555 "$installed"
+fi
+appdata=$prefix/drive_c/users/$user/AppData/Roaming/Perchlet
+if [[ ! -f $prefix/system.reg ]]; then
+    echo "Making the Wine prefix $prefix"
+    "${as_user[@]}" "$wine" wineboot --init >"$work/program.log" 2>&1 ||
+        { echo "FAIL: no Wine prefix for $user"; exit 1; }
+    "${as_user[@]}" wineserver -w || true
+fi
+rm -rf "$appdata"
+(cd "$installed" && exec "${as_user[@]}" "$wine" perchlet.exe) >"$work/program.log" 2>&1 &
+pid=$!
+wait_for_window
+close_program
+[[ ! -e $installed/Perchlet.ini ]] || { echo "FAIL: Perchlet.ini appeared in the unwritable program folder"; exit 1; }
+[[ -f $appdata/Perchlet.ini ]] || {
+    echo "FAIL: no Perchlet.ini in %APPDATA%\\Perchlet of $user; the prefix holds:"
+    find "$prefix/drive_c/users/$user" -iname 'perchlet*'
+    exit 1
+}
+check_settings "$appdata/Perchlet.ini" Interval=1000 letter=C
+rm -rf "$appdata"
+echo "perchlet.exe under Wine in a folder $user cannot write: settings saved in %APPDATA%\\Perchlet"
