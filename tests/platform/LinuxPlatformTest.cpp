@@ -178,12 +178,15 @@ TEST(LinuxPlatformEra, NamesEraAndYearOfTheImperialCalendar)
         int year;
     };
     const std::vector<Row> rows = {
-        {{1989, 1, 7}, "昭和", 64},  {{1989, 1, 8}, "平成", 1},   {{2019, 4, 30}, "平成", 31},
-        {{2019, 5, 1}, "令和", 1},   {{2021, 9, 14}, "令和", 3},  {{1926, 12, 24}, "大正", 15},
-        {{1926, 12, 25}, "昭和", 1}, {{1912, 7, 29}, "明治", 45}, {{1912, 7, 30}, "大正", 1},
-        {{2000, 2, 29}, "平成", 12}, {{2100, 3, 1}, "令和", 82},
+        {{1989, 1, 7}, "昭和", 64},  {{1989, 1, 8}, "平成", 1},    {{2019, 4, 30}, "平成", 31},
+        {{2019, 5, 30}, "令和", 1},  {{2019, 5, 1}, "令和", 1},    {{2019, 5, 1}, "令和", 1},
+        {{2021, 9, 14}, "令和", 3},  {{1926, 12, 24}, "大正", 15}, {{1926, 12, 25}, "昭和", 1},
+        {{1912, 7, 29}, "明治", 45}, {{1912, 7, 30}, "大正", 1},   {{2000, 2, 29}, "平成", 12},
+        {{2100, 3, 1}, "令和", 82},
     };
     // Runs a different locale on purpose: the era line never follows the user's locale.
+    // One platform answers the rows in order, as the clock asks day after day;
+    // neighbours share the year and the day or the month.
     LinuxPlatform platform("de_DE.UTF-8", "de_DE.UTF-8");
     for (const Row &row : rows) {
         const EraDate era = platform.japaneseEra(row.date);

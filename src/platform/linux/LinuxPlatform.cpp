@@ -142,6 +142,20 @@ public:
 
     EraDate eraOf(const LocalDateTime &date)
     {
+        // The era and its year change with the date alone: the clock asks
+        // every second, the calendar answers once a day.
+        if (last_ && date.year == lastYear_ && date.month == lastMonth_ && date.day == lastDay_)
+            return *last_;
+        last_ = compute(date);
+        lastYear_ = date.year;
+        lastMonth_ = date.month;
+        lastDay_ = date.day;
+        return *last_;
+    }
+
+private:
+    EraDate compute(const LocalDateTime &date)
+    {
         // Noon UTC of the civil day, kept clear of any day boundary.
         constexpr double millisecondsPerDay = 86400000.0;
         const double noon = static_cast<double>(daysFromCivil(date.year, date.month, date.day)) *
@@ -158,9 +172,12 @@ public:
         return {toUtf8(name), year};
     }
 
-private:
     std::unique_ptr<icu::Calendar> calendar_;
     std::unique_ptr<icu::SimpleDateFormat> formatter_;
+    std::optional<EraDate> last_;
+    int lastYear_ = 0;
+    int lastMonth_ = 0;
+    int lastDay_ = 0;
 };
 
 LinuxPlatform::LinuxPlatform()
