@@ -1,7 +1,10 @@
 // The sampler's cost per call on the real procfs, against the floor that any
-// sampler pays: listing /proc and reading every /proc/PID/stat once. Each runs
-// with the processes of the machine as they are and with 500 extra sleeping
-// processes. The ratios per process are printed at the end.
+// sampler pays: listing /proc and reading every /proc/PID/stat once, each
+// file opened, read and closed (BM_Floor), and the lower floor of a reader
+// that keeps /proc and the stat files open between walks and reads them again
+// from their start (BM_FloorKeptFiles), as the sampler does. Each runs with the
+// processes of the machine as they are and with 500 extra sleeping processes.
+// The ratios per process are printed at the end.
 
 #include "LinuxPlatform.h"
 #include "uTotalCpuUsagePct.h"
@@ -90,6 +93,42 @@ void BM_Floor(benchmark::State &state)
     state.counters["processes"] = static_cast<double>(processes);
 }
 
+void BM_FloorKeptFiles(benchmark::State &state)
+{
+    sleepers.resize(static_cast<std::size_t>(state.range(0)));
+    std::array<char, 1024> text;
+    std::size_t processes = 0;
+    const int procDescriptor = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *directory = ::fdopendir(procDescriptor);
+    std::map<std::uint32_t, int> files;
+    for (auto _ : state) {
+        processes = 0;
+        ::rewinddir(directory);
+        while (const dirent *entry = ::readdir(directory)) {
+            const std::string_view name(entry->d_name);
+            std::uint32_t id = 0;
+            const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+            if (error != std::errc{} || end != name.data() + name.size())
+                continue;
+            auto file = files.find(id);
+            if (file == files.end()) {
+                std::array<char, 32> path{};
+                std::snprintf(path.data(), path.size(), "%u/stat", id);
+                const int fd = ::openat(procDescriptor, path.data(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0)
+                    continue;
+                file = files.emplace(id, fd).first;
+            }
+            benchmark::DoNotOptimize(::pread(file->second, text.data(), text.size(), 0));
+            ++processes;
+        }
+    }
+    for (const auto &[id, fd] : files)
+        ::close(fd);
+    ::closedir(directory);
+    state.counters["processes"] = static_cast<double>(processes);
+}
+
 void BM_GetTotalCpuUsagePct(benchmark::State &state)
 {
     sleepers.resize(static_cast<std::size_t>(state.range(0)));
@@ -101,6 +140,7 @@ void BM_GetTotalCpuUsagePct(benchmark::State &state)
 }
 
 BENCHMARK(BM_Floor)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorKeptFiles)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetTotalCpuUsagePct)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 // Prints the table as usual, then for each number of extra processes the
@@ -127,18 +167,20 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        auto &floors = samples_["BM_Floor"];
-        for (const auto &[extra, sampler] : samples_["BM_GetTotalCpuUsagePct"]) {
-            const auto floor = floors.find(extra);
-            if (floor == floors.end())
-                continue;
-            const double samplerPerProcess = median(sampler.perProcess);
-            const double floorPerProcess = median(floor->second.perProcess);
-            std::printf("extra processes %s: sampler %.1f us per call (%.3f us per process), "
-                        "floor %.1f us per call (%.3f us per process), ratio per process %.3f\n",
-                        extra.c_str(), median(sampler.perCall), samplerPerProcess,
-                        median(floor->second.perCall), floorPerProcess,
-                        samplerPerProcess / floorPerProcess);
+        for (const char *floorName : {"BM_Floor", "BM_FloorKeptFiles"}) {
+            auto &floors = samples_[floorName];
+            for (const auto &[extra, sampler] : samples_["BM_GetTotalCpuUsagePct"]) {
+                const auto floor = floors.find(extra);
+                if (floor == floors.end())
+                    continue;
+                const double samplerPerProcess = median(sampler.perProcess);
+                const double floorPerProcess = median(floor->second.perProcess);
+                std::printf("extra processes %s: sampler %.1f us per call (%.3f us per process), "
+                            "%s %.1f us per call (%.3f us per process), ratio per process %.3f\n",
+                            extra.c_str(), median(sampler.perCall), samplerPerProcess, floorName,
+                            median(floor->second.perCall), floorPerProcess,
+                            samplerPerProcess / floorPerProcess);
+            }
         }
     }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -128,23 +131,102 @@ void burnProcessorTime(long nanoseconds)
 
 TEST(ProcFs, ListsThisProcessAndReadsItsGrowingTimes)
 {
-    const std::optional<std::vector<std::uint32_t>> ids = processIds();
+    ProcessTable table;
+    const std::optional<std::vector<std::uint32_t>> ids = table.processIds();
     ASSERT_TRUE(ids);
     const auto self = static_cast<std::uint32_t>(getpid());
     EXPECT_NE(std::find(ids->begin(), ids->end(), self), ids->end());
 
-    const std::unique_ptr<ProcessHandle> before = openProcess(self);
+    const std::unique_ptr<ProcessHandle> before = table.openProcess(self);
     ASSERT_TRUE(before);
     const std::optional<ProcessTimes> timesBefore = before->times();
     ASSERT_TRUE(timesBefore);
     EXPECT_EQ(before->times()->kernel, timesBefore->kernel) << "one reading per handle";
 
+    // The second reading comes from the file kept open: fresh figures.
     burnProcessorTime(100'000'000);
-    const std::optional<ProcessTimes> timesAfter = openProcess(self)->times();
+    const std::optional<ProcessTimes> timesAfter = table.openProcess(self)->times();
     ASSERT_TRUE(timesAfter);
     EXPECT_GE(processorTime(*timesAfter), processorTime(*timesBefore) + 500'000);
     EXPECT_EQ(timesAfter->creation, timesBefore->creation);
     EXPECT_GT(timesAfter->creation, 0u);
+}
+
+// A child that sleeps until it is killed.
+pid_t sleepingChild()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        for (;;)
+            ::pause();
+    }
+    return child;
+}
+
+std::size_t openDescriptors()
+{
+    std::size_t count = 0;
+    DIR *directory = ::opendir("/proc/self/fd");
+    while (::readdir(directory))
+        ++count;
+    ::closedir(directory);
+    return count;
+}
+
+TEST(ProcFs, AnEndedProcessIsNotReadFromItsKeptFile)
+{
+    ProcessTable table;
+    const pid_t child = sleepingChild();
+    ASSERT_GT(child, 0);
+    const auto id = static_cast<std::uint32_t>(child);
+    ASSERT_TRUE(table.processIds());
+    ASSERT_TRUE(table.openProcess(id));
+    const std::size_t kept = table.openFiles();
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // Gone before the next listing: its file answers no more, and no stale
+    // figures stand in for it.
+    EXPECT_FALSE(table.openProcess(id));
+    EXPECT_EQ(table.openFiles(), kept - 1);
+}
+
+TEST(ProcFs, FilesOfProcessesNoLongerListedAreClosed)
+{
+    const std::size_t descriptorsBefore = openDescriptors();
+    {
+        ProcessTable table;
+        std::vector<pid_t> children;
+        for (int i = 0; i < 3; ++i)
+            children.push_back(sleepingChild());
+        ASSERT_TRUE(table.processIds());
+        for (const pid_t child : children)
+            ASSERT_TRUE(table.openProcess(static_cast<std::uint32_t>(child)));
+        const std::size_t kept = table.openFiles();
+        ASSERT_GE(kept, 3u);
+
+        for (const pid_t child : children) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        ASSERT_TRUE(table.processIds());
+        EXPECT_EQ(table.openFiles(), kept - 3);
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the table leaves no descriptor open";
+}
+
+TEST(ProcFs, ProcessesBeyondTheLimitAreStillRead)
+{
+    ProcessTable table(1);
+    const pid_t child = sleepingChild();
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(table.processIds());
+    EXPECT_TRUE(table.openProcess(static_cast<std::uint32_t>(getpid())));
+    EXPECT_TRUE(table.openProcess(static_cast<std::uint32_t>(child)));
+    EXPECT_TRUE(table.openProcess(static_cast<std::uint32_t>(child)));
+    EXPECT_EQ(table.openFiles(), 1u);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST(ProcFs, SystemTimesGrow)
@@ -159,8 +241,10 @@ TEST(ProcFs, SystemTimesGrow)
 
 TEST(ProcFs, IdZeroAndMissingProcessesCannotBeOpened)
 {
-    EXPECT_FALSE(openProcess(0));
-    EXPECT_FALSE(openProcess(std::numeric_limits<std::uint32_t>::max()));
+    ProcessTable table;
+    EXPECT_FALSE(table.openProcess(0));
+    EXPECT_FALSE(table.openProcess(std::numeric_limits<std::uint32_t>::max()));
+    EXPECT_EQ(table.openFiles(), 0u);
 }
 
 } // namespace

@@ -186,6 +186,7 @@ LinuxPlatform::LinuxPlatform()
 
 LinuxPlatform::LinuxPlatform(const std::string &timeLocale, const std::string &numericLocale)
     : eraCalendar_(std::make_unique<EraCalendar>())
+    , processes_(std::make_unique<procfs::ProcessTable>())
 {
     const icu::Locale time(icuLocaleId(timeLocale).c_str());
     UErrorCode status = U_ZERO_ERROR;
@@ -292,12 +293,12 @@ std::vector<std::string> LinuxPlatform::localDrives()
 
 std::optional<std::vector<std::uint32_t>> LinuxPlatform::processIds()
 {
-    return procfs::processIds();
+    return processes_->processIds();
 }
 
 std::unique_ptr<ProcessHandle> LinuxPlatform::openProcess(std::uint32_t processId)
 {
-    return procfs::openProcess(processId);
+    return processes_->openProcess(processId);
 }
 
 std::optional<SystemTimes> LinuxPlatform::systemTimes()

@@ -15,6 +15,10 @@
 
 namespace perchlet {
 
+namespace procfs {
+class ProcessTable;
+}
+
 class LinuxPlatform : public Platform
 {
 public:
@@ -52,6 +56,7 @@ private:
     std::string timeSeparator_;
     std::string decimalSeparator_;
     std::unique_ptr<EraCalendar> eraCalendar_;
+    std::unique_ptr<procfs::ProcessTable> processes_;
 };
 
 // The ICU locale id for a POSIX locale name: "de_DE.UTF-8@euro" gives "de_DE",

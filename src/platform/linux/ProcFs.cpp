@@ -3,7 +3,10 @@
 #include "FileRead.h"
 #include "ProcText.h"
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -197,48 +200,141 @@ std::optional<SystemTimes> parseSystemStat(std::string_view text, std::uint64_t 
     return times;
 }
 
-std::optional<std::vector<std::uint32_t>> processIds()
+namespace {
+
+// Reads a stat file from its start into a new handle; nothing when the read
+// fails or gives no bytes (the process has ended).
+std::unique_ptr<StatHandle> readStat(int descriptor)
 {
-    std::unique_ptr<DIR, int (*)(DIR *)> directory(::opendir("/proc"), ::closedir);
-    if (!directory)
-        return std::nullopt;
+    auto handle = std::make_unique<StatHandle>();
+    // One read: procfs gives a whole stat record in one call when the buffer
+    // holds it, and the fields needed lie at the start when it does not, so a
+    // second call for the end of the file would only cost time.
+    ssize_t length;
+    do
+        length = ::pread(descriptor, handle->text_.data(), handle->text_.size(), 0);
+    while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return nullptr;
+    handle->length_ = static_cast<std::size_t>(length);
+    return handle;
+}
+
+// "PID/stat" relative to /proc, built without formatting.
+int openStat(int procDescriptor, std::uint32_t processId)
+{
+    std::array<char, 24> path{};
+    const auto [idEnd, error] = std::to_chars(path.data(), path.data() + 12, processId);
+    if (error != std::errc{})
+        return -1;
+    std::memcpy(idEnd, "/stat", 6); // with the terminating zero
+    return ::openat(procDescriptor, path.data(), O_RDONLY | O_CLOEXEC);
+}
+
+std::size_t defaultOpenLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 512;
+    return static_cast<std::size_t>(limit.rlim_cur / 2);
+}
+
+} // namespace
+
+ProcessTable::ProcessTable(std::size_t openLimit)
+    : openLimit_(openLimit > 0 ? openLimit : defaultOpenLimit())
+{}
+
+ProcessTable::~ProcessTable()
+{
+    closeAll();
+    if (directory_)
+        ::closedir(directory_); // closes procDescriptor_ too
+    else if (procDescriptor_ >= 0)
+        ::close(procDescriptor_);
+}
+
+void ProcessTable::closeAll()
+{
+    for (const OpenStat &stat : open_)
+        ::close(stat.descriptor);
+    open_.clear();
+}
+
+std::optional<std::vector<std::uint32_t>> ProcessTable::processIds()
+{
+    if (!directory_) {
+        procDescriptor_ = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (procDescriptor_ < 0)
+            return std::nullopt;
+        directory_ = ::fdopendir(procDescriptor_);
+        if (!directory_) {
+            ::close(procDescriptor_);
+            procDescriptor_ = -1;
+            return std::nullopt;
+        }
+    } else {
+        ::rewinddir(directory_);
+    }
     std::vector<std::uint32_t> ids;
-    ids.reserve(512);
-    while (const dirent *entry = ::readdir(directory.get())) {
+    ids.reserve(std::max<std::size_t>(512, open_.size() * 2));
+    while (const dirent *entry = ::readdir(directory_)) {
         const std::string_view name(entry->d_name);
         std::uint32_t id = 0;
         const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
         if (error == std::errc{} && end == name.data() + name.size() && !name.empty())
             ids.push_back(id);
     }
+
+    // Files of processes no longer listed are closed. procfs lists in
+    // ascending order; a sorted copy stands in should it not.
+    std::vector<std::uint32_t> sorted;
+    const std::vector<std::uint32_t> *listed = &ids;
+    if (!std::is_sorted(ids.begin(), ids.end())) {
+        sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        listed = &sorted;
+    }
+    auto next = listed->begin();
+    std::erase_if(open_, [&](const OpenStat &stat) {
+        next = std::lower_bound(next, listed->end(), stat.id);
+        if (next != listed->end() && *next == stat.id)
+            return false;
+        ::close(stat.descriptor);
+        return true;
+    });
     return ids;
 }
 
-std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId)
+std::unique_ptr<ProcessHandle> ProcessTable::openProcess(std::uint32_t processId)
 {
     if (processId == 0)
         return nullptr;
+    if (procDescriptor_ < 0) {
+        procDescriptor_ = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (procDescriptor_ < 0)
+            return nullptr;
+    }
 
-    // "/proc/" + id + "/stat", built without formatting.
-    std::array<char, 32> path{};
-    std::memcpy(path.data(), "/proc/", 6);
-    const auto [idEnd, error] = std::to_chars(path.data() + 6, path.data() + 20, processId);
-    if (error != std::errc{})
-        return nullptr;
-    std::memcpy(idEnd, "/stat", 6); // with the terminating zero
+    auto kept =
+        std::lower_bound(open_.begin(), open_.end(), processId,
+                         [](const OpenStat &stat, std::uint32_t id) { return stat.id < id; });
+    if (kept != open_.end() && kept->id == processId) {
+        if (auto handle = readStat(kept->descriptor))
+            return handle;
+        // Ended; the id may belong to a new process by now.
+        ::close(kept->descriptor);
+        kept = open_.erase(kept);
+    }
 
-    FileDescriptor file(path.data());
-    if (!file.isOpen())
+    const int descriptor = openStat(procDescriptor_, processId);
+    if (descriptor < 0)
         return nullptr;
-    auto handle = std::make_unique<StatHandle>();
-    // One read: procfs gives a whole stat record in one call when the buffer
-    // holds it, and the fields needed lie at the start when it does not, so a
-    // second call for the end of the file would only cost time.
-    const std::ptrdiff_t length =
-        posix::readOnce(file.descriptor(), handle->text_.data(), handle->text_.size());
-    if (length <= 0)
-        return nullptr;
-    handle->length_ = static_cast<std::size_t>(length);
+    auto handle = readStat(descriptor);
+    if (handle && open_.size() < openLimit_)
+        open_.insert(kept, {processId, descriptor});
+    else
+        ::close(descriptor);
     return handle;
 }
 

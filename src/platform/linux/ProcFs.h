@@ -6,12 +6,52 @@
 
 #include "Platform.h"
 
+#include <dirent.h>
 #include <string_view>
 
 namespace perchlet::procfs {
 
-std::optional<std::vector<std::uint32_t>> processIds();
-std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId);
+// The process list and the processes' stat files, for a reader that walks
+// them every second. /proc stays open and is listed again from its start; a
+// process's stat file stays open while the process lives and is read again
+// from its start, which procfs answers with fresh figures. That spares each
+// walk a path lookup, an open and a close per process, about half its cost.
+// A file read once the process has ended fails: it is closed and the id
+// opened anew, so an id taken by a new process reads that process.
+class ProcessTable
+{
+public:
+    // At most `openLimit` stat files are kept open; processes beyond them are
+    // opened and closed at each reading. 0 takes half the descriptors the
+    // process may open.
+    explicit ProcessTable(std::size_t openLimit = 0);
+    ~ProcessTable();
+    ProcessTable(const ProcessTable &) = delete;
+    ProcessTable &operator=(const ProcessTable &) = delete;
+
+    // The ids of the numeric entries of /proc; files of processes no longer
+    // listed are closed.
+    std::optional<std::vector<std::uint32_t>> processIds();
+    // The process's times as of now, or nothing when it cannot be read.
+    std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId);
+
+    std::size_t openFiles() const { return open_.size(); }
+
+private:
+    struct OpenStat
+    {
+        std::uint32_t id;
+        int descriptor;
+    };
+
+    void closeAll();
+
+    int procDescriptor_ = -1;
+    DIR *directory_ = nullptr;   // reads procDescriptor_
+    std::vector<OpenStat> open_; // by ascending id
+    std::size_t openLimit_;
+};
+
 std::optional<SystemTimes> systemTimes();
 
 // Clock ticks as 100-nanosecond units, exactly (rounded down), without
