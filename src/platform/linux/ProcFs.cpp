@@ -131,24 +131,20 @@ std::optional<ProcessTimes> parseProcessStat(std::string_view text, std::uint64_
     if (!open || !close || close < open)
         return std::nullopt;
 
-    // Read for every process on every tick: the line's end is found once,
-    // then each field's end with one search; fields are apart at runs of
+    // Read for every process on every tick: one pass over the fields up to
+    // the 22nd, which stops at the line's end; fields are apart at runs of
     // spaces.
     const char *position = close + 1;
-    const char *end = text.data() + text.size();
-    if (const auto *lineFeed = static_cast<const char *>(
-            std::memchr(position, '\n', static_cast<std::size_t>(end - position))))
-        end = lineFeed;
+    const char *const end = text.data() + text.size();
     std::optional<std::uint64_t> utime, stime, starttime;
     for (int number = 3; number <= 22; ++number) {
         while (position < end && *position == ' ')
             ++position;
-        if (position == end)
+        if (position == end || *position == '\n')
             return std::nullopt;
         const char *const start = position;
-        const auto *space = static_cast<const char *>(
-            std::memchr(position, ' ', static_cast<std::size_t>(end - position)));
-        position = space ? space : end;
+        while (position < end && *position != ' ' && *position != '\n')
+            ++position;
         const std::string_view field(start, static_cast<std::size_t>(position - start));
         if (number == 14)
             utime = parseNumber(field);
