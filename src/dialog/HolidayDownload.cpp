@@ -4,108 +4,79 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
+#include <QDir>
+#include <QLibrary>
 #include <QString>
 
-#include <algorithm>
-#include <limits>
-#include <memory>
-#include <optional>
 #include <string_view>
+
+#ifdef PERCHLET_FETCH_BUILTIN
+extern "C" bool perchletFetchHolidayList(const perchlet::HolidayDownloadOptions &options,
+                                         QByteArray &body);
+#endif
 
 namespace perchlet {
 
 namespace {
 
-constexpr int MaximumRedirects = 5;
+constexpr const char *FetchEntry = "perchletFetchHolidayList";
 
-QNetworkRequest makeRequest(const HolidayDownloadOptions &options)
+HolidayFetch holidayFetch()
 {
-    QNetworkRequest request(options.url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaximumRedirects);
-    // Qt treats 0 as "no limit", so the limit is kept at one millisecond at least.
-    const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(
-        options.timeout.count(), 1, std::numeric_limits<int>::max());
-    request.setTransferTimeout(static_cast<int>(milliseconds));
-
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // Given certificates replace the system's trust store altogether.
-    if (!options.trustedCertificates.isEmpty())
-        tls.setCaCertificates(options.trustedCertificates);
-    request.setSslConfiguration(tls);
-    return request;
-}
-
-// The whole body of a successful answer, or nothing on any failure.
-std::optional<QByteArray> fetchBody(const HolidayDownloadOptions &options)
-{
-    // Only a verified TLS connection may replace the list.
-    if (!options.url.isValid() || options.url.scheme() != QLatin1String("https"))
-        return std::nullopt;
-    if (QCoreApplication::instance() == nullptr)
-        return std::nullopt;
-
-    QNetworkAccessManager manager;
-    const std::unique_ptr<QNetworkReply> reply(manager.get(makeRequest(options)));
-    if (!reply)
-        return std::nullopt;
-
-    QByteArray body;
-    bool tooLarge = false;
-    const auto takeAvailable = [&] {
-        if (tooLarge || !reply->isOpen())
-            return;
-        body += reply->readAll();
-        // Checked while the answer arrives, so an endless body cannot fill memory.
-        if (body.size() > options.maxBodyBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    };
-
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, takeAvailable);
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // Timers keep running while the answer is awaited; the user's input waits until
-    // the download is over, so nothing can start a second one meanwhile.
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    // The wait also ends when the application quits; an answer that has not
-    // really finished is never taken, however much of it has arrived.
-    if (!reply->isFinished()) {
-        reply->abort();
-        return std::nullopt;
-    }
-    takeAvailable();
-
-    // A connection closed before the announced length ends in an error too.
-    if (tooLarge || reply->error() != QNetworkReply::NoError)
-        return std::nullopt;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    bool statusIsNumber = false;
-    const int statusCode = status.toInt(&statusIsNumber);
-    if (!statusIsNumber || statusCode < 200 || statusCode > 299)
-        return std::nullopt;
-    return body;
+#ifdef PERCHLET_FETCH_BUILTIN
+    return &perchletFetchHolidayList;
+#else
+    // Loaded once it is found; looked for again at each download until then.
+    static HolidayFetch loaded = nullptr;
+    if (!loaded)
+        loaded = loadHolidayFetch(holidayFetchFolders());
+    return loaded;
+#endif
 }
 
 } // namespace
 
+HolidayFetch loadHolidayFetch(const QStringList &folders)
+{
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        // The library stays loaded for the rest of the run.
+        QLibrary module(QDir(folder).filePath(QStringLiteral("perchlet-fetch")));
+        if (!module.load())
+            continue;
+        if (auto fetch = reinterpret_cast<HolidayFetch>(module.resolve(FetchEntry)))
+            return fetch;
+        module.unload();
+    }
+    return nullptr;
+}
+
+QStringList holidayFetchFolders()
+{
+    QStringList folders;
+    const QString configured = qEnvironmentVariable("PERCHLET_MODULE_DIR");
+    if (!configured.isEmpty())
+        folders << configured;
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (!programFolder.isEmpty()) {
+        folders << programFolder;
+#ifdef PERCHLET_FETCH_RELATIVE_DIR
+        folders << QDir::cleanPath(programFolder + QStringLiteral("/" PERCHLET_FETCH_RELATIVE_DIR));
+#endif
+    }
+    return folders;
+}
+
 bool downloadHolidayList(const std::string &targetPath, const HolidayDownloadOptions &options)
 {
     try {
-        const std::optional<QByteArray> body = fetchBody(options);
-        if (!body)
+        const HolidayFetch fetch = holidayFetch();
+        QByteArray body;
+        if (!fetch || !fetch(options, body))
             return false;
         DayList list =
-            decodeList(std::string_view(body->constData(), static_cast<std::size_t>(body->size())));
+            decodeList(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
         list.encoding = TextEncoding::Utf8WithBom;
         writeListFile(targetPath, list);
         return true;

@@ -2,8 +2,8 @@
 # Builds the Debian package from the build tree (cpack -G DEB into a scratch
 # folder, so the build tree stays as it is) and checks what it holds and
 # what it asks for: program, desktop entry, icon and copyright under /usr and
-# nothing elsewhere, the Qt and C libraries found by dpkg-shlibdeps and a
-# Japanese font.
+# nothing elsewhere, the network module, the Qt and C libraries found by
+# dpkg-shlibdeps (Qt Network through the module) and a Japanese font.
 #   deb_package.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3
@@ -27,6 +27,8 @@ for file in ./usr/bin/perchlet ./usr/share/applications/perchlet.desktop \
 done
 grep -E ' \./usr/bin/perchlet$' <<<"$listing" | grep -q '^-rwxr-xr-x ' ||
     { echo "$listing"; fail "usr/bin/perchlet is not an executable file"; }
+grep -qE '^\./usr/lib/(.*/)?perchlet/perchlet-fetch\.so$' <<<"$paths" ||
+    { echo "$listing"; fail "the network module perchlet-fetch.so is not in the package"; }
 outside=$(grep -vE '^\./(usr/.*)?$' <<<"$paths" || true)
 [[ -z $outside ]] || fail "installs outside /usr: $outside"
 
@@ -54,6 +56,8 @@ has_entry() {
 }
 has_entry '^libqt6widgets6(\.[0-9]+)? \(>= 6' || fail "Depends lacks libqt6widgets6: $depends"
 has_entry '^libc6 \(>= ' || fail "Depends lacks libc6: $depends"
+# Found in the network module, which the program itself does not link.
+has_entry '^libqt6network6(\.[0-9]+)? \(>= 6' || fail "Depends lacks libqt6network6: $depends"
 has_entry '^fonts-ipafont-gothic \| fonts-noto-cjk$' ||
     fail "Depends lacks the Japanese font alternative: $depends"
 echo "$(basename "$deb"): $(wc -l <<<"$paths") entries, Depends: $depends"

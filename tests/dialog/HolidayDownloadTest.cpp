@@ -67,9 +67,13 @@ bool makeCertificate(const QString &directory, const QString &name)
            openssl.exitCode() == 0;
 }
 
-QList<QSslCertificate> loadCertificate(const QString &path)
+// The certificates of a PEM file, each in PEM form.
+QList<QByteArray> loadCertificate(const QString &path)
 {
-    return QSslCertificate::fromPath(path, QSsl::Pem);
+    QList<QByteArray> certificates;
+    for (const QSslCertificate &certificate : QSslCertificate::fromPath(path, QSsl::Pem))
+        certificates << certificate.toPem();
+    return certificates;
 }
 
 } // namespace
@@ -94,6 +98,9 @@ private slots:
     void timersKeepRunningWhileWaiting();
     void quitDuringTheDownloadStoresNothing();
     void theButtonReportsSuccessAndFailure();
+    void theNetworkModuleIsLoadedOnlyFromAFolderThatHoldsIt();
+    // Also run by the installation test from the installed program's folder.
+    void theModuleIsFoundWhereTheProgramLooks();
 
 private:
     QUrl serverUrl(const QString &path) const;
@@ -109,8 +116,8 @@ private:
     QProcess server;
     quint16 httpsPort = 0;
     quint16 mutePort = 0;
-    QList<QSslCertificate> serverCertificate;
-    QList<QSslCertificate> otherCertificate;
+    QList<QByteArray> serverCertificate;
+    QList<QByteArray> otherCertificate;
 };
 
 void HolidayDownloadTest::initTestCase()
@@ -477,4 +484,32 @@ int main(int argc, char **argv)
     HolidayDownloadTest test;
     return QTest::qExec(&test, argc, argv);
 }
+// The program itself does not link Qt Network: the transfer comes from the
+// module, which only a folder holding a real one gives.
+void HolidayDownloadTest::theNetworkModuleIsLoadedOnlyFromAFolderThatHoldsIt()
+{
+    QTemporaryDir empty;
+    QTemporaryDir bogus;
+    writeBytes(bogus.filePath(QStringLiteral("perchlet-fetch.so")), "not a library");
+    QVERIFY(!loadHolidayFetch({}));
+    QVERIFY(!loadHolidayFetch({empty.path()}));
+    QVERIFY(!loadHolidayFetch({bogus.path()}));
+    const HolidayFetch fetch =
+        loadHolidayFetch({empty.path(), bogus.path(), QStringLiteral(PERCHLET_MODULE_DIR)});
+    QVERIFY(fetch);
+
+    writeBytes(servedDirectory.filePath(QStringLiteral("module.csv")),
+               QByteArray("2026/1/1,元日\r\n"));
+    QByteArray body;
+    QVERIFY(fetch(optionsFor(serverUrl(QStringLiteral("/file/module.csv"))), body));
+    QCOMPARE(body, QByteArray("2026/1/1,元日\r\n"));
+    QVERIFY(holidayFetchFolders().contains(QStringLiteral(PERCHLET_MODULE_DIR)));
+}
+
+void HolidayDownloadTest::theModuleIsFoundWhereTheProgramLooks()
+{
+    QVERIFY2(loadHolidayFetch(holidayFetchFolders()),
+             qPrintable(holidayFetchFolders().join(QStringLiteral(", "))));
+}
+
 #include "HolidayDownloadTest.moc"
