@@ -197,15 +197,24 @@ median() { # program column
         awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# The smallest and the largest value of a program's column.
+spread() { # program column
+    awk -v p="$1" -v c="$2" '$1 == p { print $c }' "$results" | sort -g |
+        awk 'NR == 1 { low = $1 } { high = $1 } END { printf "%s-%s", low, high }'
+}
+
 echo
-echo "Medians"
-printf '%-8s  %10s  %14s  %13s\n' program "cpu ms" "steady ms/min" "peak RSS KiB"
+echo "Medians (spread min-max)"
+printf '%-8s  %18s  %22s  %22s\n' program "cpu ms" "steady ms/min" "peak RSS KiB"
 declare -A cpu_median steady_median rss_median
 for name in "${programs[@]}"; do
     cpu_median[$name]=$(median "$name" 2)
     steady_median[$name]=$(median "$name" 3)
     rss_median[$name]=$(median "$name" 4)
-    printf '%-8s  %10s  %14s  %13s\n' "$name" "${cpu_median[$name]}" "${steady_median[$name]}" "${rss_median[$name]}"
+    printf '%-8s  %18s  %22s  %22s\n' "$name" \
+        "${cpu_median[$name]} ($(spread "$name" 2))" \
+        "${steady_median[$name]} ($(spread "$name" 3))" \
+        "${rss_median[$name]} ($(spread "$name" 4))"
 done
 
 # verdict LABEL NUMERATOR DENOMINATOR LIMIT
@@ -218,15 +227,14 @@ verdict() {
 }
 
 echo
-echo "Ratios"
-verdict "CPU        Perchlet / conky" "${cpu_median[perchlet]}" "${cpu_median[conky]}" 1.0
-verdict "CPU        Perchlet / bare Qt" "${cpu_median[perchlet]}" "${cpu_median[bare_qt]}" 1.0
-verdict "peak RSS   Perchlet / bare Qt" "${rss_median[perchlet]}" "${rss_median[bare_qt]}" 1.2
-awk -v a="${steady_median[perchlet]}" -v c="${steady_median[conky]}" -v q="${steady_median[bare_qt]}" 'BEGIN {
-    printf "%-34s  %6s\n", "steady CPU Perchlet / conky", (c > 0 ? sprintf("%.2f", a / c) : "n/a")
-    printf "%-34s  %6s\n", "steady CPU Perchlet / bare Qt", (q > 0 ? sprintf("%.2f", a / q) : "n/a")
-}'
-awk -v a="${rss_median[perchlet]}" -v c="${rss_median[conky]}" 'BEGIN {
-    if (c > 0)
-        printf "%-34s  %6.2f  (for information)\n", "peak RSS   Perchlet / conky", a / c
+echo "Ratios of the medians"
+verdict "steady CPU Perchlet / conky" "${steady_median[perchlet]}" "${steady_median[conky]}" 1.0
+verdict "peak RSS   Perchlet / bare Qt" "${rss_median[perchlet]}" "${rss_median[bare_qt]}" 1.1
+awk -v a="${steady_median[perchlet]}" -v q="${steady_median[bare_qt]}" \
+    -v t="${cpu_median[perchlet]}" -v tc="${cpu_median[conky]}" -v tq="${cpu_median[bare_qt]}" \
+    -v r="${rss_median[perchlet]}" -v rc="${rss_median[conky]}" 'BEGIN {
+    if (q > 0) printf "%-34s  %6.2f  (for information)\n", "steady CPU Perchlet / bare Qt", a / q
+    if (tc > 0) printf "%-34s  %6.2f  (for information)\n", "CPU        Perchlet / conky", t / tc
+    if (tq > 0) printf "%-34s  %6.2f  (for information)\n", "CPU        Perchlet / bare Qt", t / tq
+    if (rc > 0) printf "%-34s  %6.2f  (for information)\n", "peak RSS   Perchlet / conky", r / rc
 }'
