@@ -22,8 +22,7 @@ QString exceptionMessage(std::exception_ptr error);
 
 // Runs body; an exception it raises is shown by the error report and goes no
 // further. Returns whether body completed.
-template <typename Body>
-bool reportErrors(Body &&body) noexcept
+template <typename Body> bool reportErrors(Body &&body) noexcept
 {
     try {
         std::forward<Body>(body)();

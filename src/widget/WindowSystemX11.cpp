@@ -86,5 +86,4 @@ bool compositingAvailable()
     return owner && owner->owner != XCB_NONE;
 }
 
-
 } // namespace perchlet

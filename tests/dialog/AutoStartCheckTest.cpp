@@ -79,7 +79,8 @@ private slots:
             // The value starts this very program, its path quoted and written
             // with the system's own backslashes.
             QCOMPARE(runKey_->valueText(),
-                     "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) + "\"");
+                     "\"" + QDir::toNativeSeparators(QCoreApplication::applicationFilePath()) +
+                         "\"");
             QVERIFY(!runKey_->valueText().contains('/'));
 #else
             QVERIFY(QFile::exists(entry()));

@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string dayKey = perchlet::dayKey(date, separator);
     LocalDateTime nextDay = date;
     nextDay.day += 10;
-    const std::vector<std::string> list{perchlet::dayKey(nextDay, separator) + ",later", dayKey + ",today"};
+    const std::vector<std::string> list{perchlet::dayKey(nextDay, separator) + ",later",
+                                        dayKey + ",today"};
     const int today = findLine(list, dayKey);
     if (today != 1)
         fail("the day key " + dayKey + " does not find its own line");
