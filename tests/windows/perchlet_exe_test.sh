@@ -42,23 +42,36 @@ printf '%s\r\n' '[Form]' 'Top=90' 'Left=120' 'Width=200' 'Height=240' 'Opacity=1
     '[Back]' 'Color1=FF3060C0' 'Color2=FF3060C0' '[Font]' 'Color=FFFFFF00' 'White=0' \
     '[Effect]' 'Shadow=0' >"$work/Perchlet.ini"
 
-# Waits for the started program's window; sets $window.
+# Waits for the started program's window to be there and to stay: one found
+# in the moment it is made may be gone the next (Wine makes some windows
+# twice while a program starts). Sets $window and its geometry X Y WIDTH HEIGHT.
 wait_for_window() {
+    local geometry steady=0 found=
     window=
     for _ in $(seq 1 600); do
-        window=$(xdotool search --name '^Perchlet$' 2>/dev/null | head -n 1 || true)
-        [[ -n $window ]] && return 0
         kill -0 "$pid" 2>/dev/null || { echo "FAIL: the program ended at start"; exit 1; }
+        found=$(xdotool search --name '^Perchlet$' 2>/dev/null | head -n 1 || true)
+        geometry=
+        [[ -n $found ]] && geometry=$(xdotool getwindowgeometry --shell "$found" 2>/dev/null || true)
+        if [[ -n $geometry && $found == "$window" ]]; then
+            ((++steady >= 5)) && { eval "$geometry"; return 0; }
+        else
+            steady=0
+            window=$found
+        fi
         sleep 0.1
     done
     echo "FAIL: no window titled Perchlet"
     exit 1
 }
 
-# Asks the window manager to close the window and waits for a clean end.
+# Asks the window manager to close the window and waits for a clean end. A
+# request that reaches a program still starting up may go unanswered, so it
+# is repeated every 5 s, for 30 s in all.
 close_program() {
-    wmctrl -i -c "$window"
-    for _ in $(seq 1 300); do
+    local tenth
+    for tenth in $(seq 0 299); do
+        ((tenth % 50 == 0)) && wmctrl -i -c "$window"
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -84,7 +97,6 @@ check_settings() {
 (cd "$work" && exec "$wine" perchlet.exe) >"$work/program.log" 2>&1 &
 pid=$!
 wait_for_window
-eval "$(xdotool getwindowgeometry --shell "$window")"
 [[ $X == 120 && $Y == 90 && $WIDTH == 200 && $HEIGHT == 240 ]] || {
     echo "FAIL: window at ${X},${Y} ${WIDTH}x${HEIGHT}, expected 120,90 200x240"
     exit 1
