@@ -23,6 +23,7 @@
 #include <charconv>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -65,6 +66,16 @@ private:
 
 SleepingProcesses sleepers;
 
+// The process id an entry of /proc names, if it names one.
+std::optional<std::uint32_t> processIdOf(std::string_view name)
+{
+    std::uint32_t id = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+    if (error != std::errc{} || end != name.data() + name.size() || name.empty())
+        return std::nullopt;
+    return id;
+}
+
 void BM_Floor(benchmark::State &state)
 {
     sleepers.resize(static_cast<std::size_t>(state.range(0)));
@@ -74,13 +85,11 @@ void BM_Floor(benchmark::State &state)
         processes = 0;
         DIR *directory = ::opendir("/proc");
         while (const dirent *entry = ::readdir(directory)) {
-            const std::string_view name(entry->d_name);
-            std::uint32_t id = 0;
-            const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
-            if (error != std::errc{} || end != name.data() + name.size())
+            const std::optional<std::uint32_t> id = processIdOf(entry->d_name);
+            if (!id)
                 continue;
             std::array<char, 32> path{};
-            std::snprintf(path.data(), path.size(), "/proc/%u/stat", id);
+            std::snprintf(path.data(), path.size(), "/proc/%u/stat", *id);
             const int fd = ::open(path.data(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 continue;
@@ -105,19 +114,17 @@ void BM_FloorKeptFiles(benchmark::State &state)
         processes = 0;
         ::rewinddir(directory);
         while (const dirent *entry = ::readdir(directory)) {
-            const std::string_view name(entry->d_name);
-            std::uint32_t id = 0;
-            const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
-            if (error != std::errc{} || end != name.data() + name.size())
+            const std::optional<std::uint32_t> id = processIdOf(entry->d_name);
+            if (!id)
                 continue;
-            auto file = files.find(id);
+            auto file = files.find(*id);
             if (file == files.end()) {
                 std::array<char, 32> path{};
-                std::snprintf(path.data(), path.size(), "%u/stat", id);
+                std::snprintf(path.data(), path.size(), "%u/stat", *id);
                 const int fd = ::openat(procDescriptor, path.data(), O_RDONLY | O_CLOEXEC);
                 if (fd < 0)
                     continue;
-                file = files.emplace(id, fd).first;
+                file = files.emplace(*id, fd).first;
             }
             benchmark::DoNotOptimize(::pread(file->second, text.data(), text.size(), 0));
             ++processes;

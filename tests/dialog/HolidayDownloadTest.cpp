@@ -474,16 +474,6 @@ void HolidayDownloadTest::theButtonReportsSuccessAndFailure()
     QCOMPARE(widget.face().content.Label6.text, std::string());
 }
 
-// The program's own application object, so that a failure in a handler is
-// reported as in the program, and the CPU sampler the widget reads.
-int main(int argc, char **argv)
-{
-    FakePlatform cpuPlatform;
-    CpuUsageModule cpuUsage(cpuPlatform);
-    Application application(argc, argv);
-    HolidayDownloadTest test;
-    return QTest::qExec(&test, argc, argv);
-}
 // The program itself does not link Qt Network: the transfer comes from the
 // module, which only a folder holding a real one gives.
 void HolidayDownloadTest::theNetworkModuleIsLoadedOnlyFromAFolderThatHoldsIt()
@@ -512,4 +502,14 @@ void HolidayDownloadTest::theModuleIsFoundWhereTheProgramLooks()
              qPrintable(holidayFetchFolders().join(QStringLiteral(", "))));
 }
 
+// The program's own application object, so that a failure in a handler is
+// reported as in the program, and the CPU sampler the widget reads.
+int main(int argc, char **argv)
+{
+    FakePlatform cpuPlatform;
+    CpuUsageModule cpuUsage(cpuPlatform);
+    Application application(argc, argv);
+    HolidayDownloadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "HolidayDownloadTest.moc"
