@@ -215,6 +215,18 @@ TEST(ProcFs, FilesOfProcessesNoLongerListedAreClosed)
     EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the table leaves no descriptor open";
 }
 
+TEST(ProcFs, ATableReadBeforeItListsLeavesNoDescriptorOpen)
+{
+    const std::size_t descriptorsBefore = openDescriptors();
+    {
+        ProcessTable table;
+        ASSERT_TRUE(table.openProcess(static_cast<std::uint32_t>(getpid())));
+        ASSERT_TRUE(table.processIds());
+        ASSERT_TRUE(table.processIds());
+    }
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
+}
+
 TEST(ProcFs, ProcessesBeyondTheLimitAreStillRead)
 {
     ProcessTable table(1);

@@ -246,8 +246,24 @@ ProcessTable::~ProcessTable()
     closeAll();
     if (directory_)
         ::closedir(directory_); // closes procDescriptor_ too
-    else if (procDescriptor_ >= 0)
-        ::close(procDescriptor_);
+}
+
+bool ProcessTable::openProc()
+{
+    if (directory_)
+        return true;
+    // One descriptor serves both: the listing reads it, the stat files are
+    // opened relative to it.
+    const int descriptor = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    directory_ = ::fdopendir(descriptor);
+    if (!directory_) {
+        ::close(descriptor);
+        return false;
+    }
+    procDescriptor_ = descriptor;
+    return true;
 }
 
 void ProcessTable::closeAll()
@@ -259,19 +275,9 @@ void ProcessTable::closeAll()
 
 std::optional<std::vector<std::uint32_t>> ProcessTable::processIds()
 {
-    if (!directory_) {
-        procDescriptor_ = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (procDescriptor_ < 0)
-            return std::nullopt;
-        directory_ = ::fdopendir(procDescriptor_);
-        if (!directory_) {
-            ::close(procDescriptor_);
-            procDescriptor_ = -1;
-            return std::nullopt;
-        }
-    } else {
-        ::rewinddir(directory_);
-    }
+    if (!openProc())
+        return std::nullopt;
+    ::rewinddir(directory_);
     std::vector<std::uint32_t> ids;
     ids.reserve(std::max<std::size_t>(512, open_.size() * 2));
     while (const dirent *entry = ::readdir(directory_)) {
@@ -306,11 +312,8 @@ std::unique_ptr<ProcessHandle> ProcessTable::openProcess(std::uint32_t processId
 {
     if (processId == 0)
         return nullptr;
-    if (procDescriptor_ < 0) {
-        procDescriptor_ = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (procDescriptor_ < 0)
-            return nullptr;
-    }
+    if (!openProc())
+        return nullptr;
 
     auto kept =
         std::lower_bound(open_.begin(), open_.end(), processId,

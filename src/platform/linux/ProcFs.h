@@ -45,6 +45,8 @@ private:
     };
 
     void closeAll();
+    // Opens /proc once; false when it cannot be opened (tried again later).
+    bool openProc();
 
     int procDescriptor_ = -1;
     DIR *directory_ = nullptr;   // reads procDescriptor_
