@@ -81,12 +81,10 @@ struct Document
                 break;
             }
             std::string_view text = bytes.substr(0, newline);
-            std::string ending = "\n";
-            if (text.ends_with('\r')) {
+            const bool carriageReturn = text.ends_with('\r');
+            if (carriageReturn)
                 text.remove_suffix(1);
-                ending = "\r\n";
-            }
-            document.lines.push_back({std::string(text), ending});
+            document.lines.push_back({std::string(text), carriageReturn ? "\r\n" : "\n"});
             bytes.remove_prefix(newline + 1);
         }
         return document;

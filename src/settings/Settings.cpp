@@ -124,7 +124,8 @@ std::uint32_t parseColor(std::string_view text)
 {
     // As an integer written "$" and hexadecimal digits: leading zeros are
     // allowed, a value beyond 32 bits is not.
-    const std::string prefixed = "$" + std::string(text);
+    std::string prefixed = "$";
+    prefixed += text;
     auto fail = [&prefixed]() -> std::uint32_t {
         throw ConversionError("'" + prefixed + "' は整数ではありません");
     };

@@ -19,10 +19,15 @@ namespace {
 // pid and command name; fields beyond lastField are left out.
 std::string statLine(const std::string &command, int lastField = 52)
 {
-    std::string line = "1234 (" + command + ")";
-    for (int field = 3; field <= lastField; ++field)
-        line += field == 3 ? std::string(" S") : " " + std::to_string(field);
-    return line + "\n";
+    std::string line = "1234 (";
+    line += command;
+    line += ')';
+    for (int field = 3; field <= lastField; ++field) {
+        line += ' ';
+        line += field == 3 ? std::string("S") : std::to_string(field);
+    }
+    line += '\n';
+    return line;
 }
 
 TEST(ProcFsParse, ReadsProcessTimesPastAnyCommandName)

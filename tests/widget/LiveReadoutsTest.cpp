@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
-#include <regex>
-#include <sstream>
+#include <string_view>
 #include <sys/statvfs.h>
 
 using namespace perchlet;
@@ -45,14 +45,37 @@ struct MemoryText
     double totalGiB;
 };
 
+// A whole field of digits (and a point for the decimals), nothing else.
+template <typename Number> bool readNumber(std::string_view field, Number &value)
+{
+    if (field.empty() || field.find_first_not_of("0123456789.") != std::string_view::npos)
+        return false;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return error == std::errc() && end == field.data() + field.size();
+}
+
 MemoryText parseMemoryText(const std::string &text)
 {
-    std::smatch match;
-    const std::regex pattern("物理メモリ (\\d+) %   ([0-9.]+) / ([0-9.]+) GB");
-    EXPECT_TRUE(std::regex_match(text, match, pattern)) << text;
-    if (match.size() != 4)
-        return {};
-    return {std::stoi(match[1]), std::stod(match[2]), std::stod(match[3])};
+    constexpr std::string_view prefix = "物理メモリ ";
+    constexpr std::string_view percent = " %   ";
+    constexpr std::string_view slash = " / ";
+    constexpr std::string_view unit = " GB";
+    MemoryText shown{};
+    std::string_view row = text;
+    bool matches = row.starts_with(prefix) && row.ends_with(unit);
+    if (matches) {
+        row = row.substr(prefix.size(), row.size() - prefix.size() - unit.size());
+        const std::size_t percentAt = row.find(percent);
+        const std::size_t slashAt = row.find(slash);
+        matches =
+            percentAt != std::string_view::npos && slashAt != std::string_view::npos &&
+            percentAt < slashAt && readNumber(row.substr(0, percentAt), shown.percentage) &&
+            readNumber(row.substr(percentAt + percent.size(), slashAt - percentAt - percent.size()),
+                       shown.usedGiB) &&
+            readNumber(row.substr(slashAt + slash.size()), shown.totalGiB);
+    }
+    EXPECT_TRUE(matches) << text;
+    return matches ? shown : MemoryText{};
 }
 
 TEST(LiveReadouts, MemoryMatchesProcMeminfo)
