@@ -1,8 +1,9 @@
 #pragma once
 
-// Conversions between the Unicode byte forms a list file may take and UTF-8
-// text. Every decoder accepts any bytes: what cannot be decoded becomes U+FFFD.
-// The system's ANSI code page is the platform's (AnsiCodePage.h).
+// Conversions between the Unicode byte forms a text file may take (the list
+// files, the settings file) and UTF-8 text. Every decoder accepts any bytes:
+// what cannot be decoded becomes U+FFFD. The system's ANSI code page is the
+// platform's (AnsiCodePage.h).
 
 #include <string>
 #include <string_view>
