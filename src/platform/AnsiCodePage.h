@@ -18,6 +18,9 @@ std::string ansiToUtf8(std::string_view bytes);
 // no form in it.
 std::optional<std::string> utf8ToAnsi(std::string_view text);
 
+// Whether the ANSI code page is UTF-8 (code page 65001 on Windows).
+bool ansiCodePageIsUtf8();
+
 // Whether bytes without a byte-order mark that are well-formed UTF-8 are read
 // as UTF-8 rather than in the ANSI code page.
 bool readsUnmarkedUtf8AsUtf8();

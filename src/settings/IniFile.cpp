@@ -1,8 +1,11 @@
 #include "IniFile.h"
 
+#include "AnsiCodePage.h"
+#include "FilePaths.h"
+#include "TextCodec.h"
 #include "ValueText.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -11,7 +14,9 @@ namespace perchlet {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LEMark = "\xFF\xFE";
+constexpr std::string_view Utf16BEMark = "\xFE\xFF";
 constexpr std::size_t maximumValueCharacters = 2047;
 
 std::string_view trimBlanks(std::string_view text)
@@ -55,47 +60,119 @@ struct Line
     std::string ending; // "\n", "\r\n", or empty for a last line without one
 };
 
-// The file as lines, with the byte-order mark and the line-end style kept
-// aside so that a rewrite reproduces them.
+// How the file's text is stored. The profile functions of Windows write the
+// ANSI code page, or UTF-16 LE when the file begins with its mark; older files
+// of the program, and all on Linux, are UTF-8.
+enum class FileEncoding { Utf8, Utf8WithMark, Utf16LE, Utf16BE, Ansi };
+
+bool isAscii(std::string_view bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct DecodedText
+{
+    FileEncoding encoding;
+    std::string text; // UTF-8, but for the bytes of an unmarked file on Linux, kept as they are
+};
+
+// The file's text by its byte-order mark. Without one, where the system
+// writes its files in the ANSI code page (Windows), text that is not
+// well-formed UTF-8 is in that code page, and plain ASCII counts as it too, so
+// that a value added later is written as the profile functions would write
+// it; elsewhere the bytes are taken as they are.
+DecodedText decodeText(std::string_view bytes)
+{
+    if (bytes.starts_with(Utf16LEMark))
+        return {FileEncoding::Utf16LE,
+                utf16ToUtf8(bytes.substr(Utf16LEMark.size()), ByteOrder::LittleEndian)};
+    if (bytes.starts_with(Utf16BEMark))
+        return {FileEncoding::Utf16BE,
+                utf16ToUtf8(bytes.substr(Utf16BEMark.size()), ByteOrder::BigEndian)};
+    if (bytes.starts_with(Utf8Mark))
+        return {FileEncoding::Utf8WithMark, std::string(bytes.substr(Utf8Mark.size()))};
+    if (!writesNewFilesInAnsi())
+        return {FileEncoding::Utf8, std::string(bytes)};
+    if (isAscii(bytes))
+        return {FileEncoding::Ansi, std::string(bytes)};
+    if (isValidUtf8(bytes))
+        return {FileEncoding::Utf8, std::string(bytes)};
+    return {FileEncoding::Ansi, ansiToUtf8(bytes)};
+}
+
+// The text in the encoding. Text that the ANSI code page cannot hold, or that
+// would read back as something else, goes into UTF-16 LE with its mark
+// instead, which the profile functions read as well: no character of a
+// value turns into "?".
+std::string encodeText(const std::string &text, FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        return text;
+    case FileEncoding::Utf8WithMark:
+        return std::string(Utf8Mark) + text;
+    case FileEncoding::Utf16LE:
+        break;
+    case FileEncoding::Utf16BE:
+        return std::string(Utf16BEMark) + utf8ToUtf16(text, ByteOrder::BigEndian);
+    case FileEncoding::Ansi:
+        if (std::optional<std::string> ansi = utf8ToAnsi(text)) {
+            const DecodedText readBack = decodeText(*ansi);
+            if (readBack.encoding == FileEncoding::Ansi && readBack.text == text)
+                return std::move(*ansi);
+        }
+        break;
+    }
+    return std::string(Utf16LEMark) + utf8ToUtf16(text, ByteOrder::LittleEndian);
+}
+
+// The file as lines, with its encoding and line-end style kept aside so that
+// a rewrite reproduces them. A new file is made as the system's own profile
+// functions make one: ANSI with CR LF on Windows, UTF-8 with LF elsewhere.
 struct Document
 {
-    bool hasByteOrderMark = false;
-    std::string lineEnd = "\n";
+    FileEncoding encoding = writesNewFilesInAnsi() ? FileEncoding::Ansi : FileEncoding::Utf8;
+    std::string lineEnd = writesNewFilesInAnsi() ? "\r\n" : "\n";
     std::vector<Line> lines;
 
     static Document parse(std::string_view bytes)
     {
         Document document;
-        if (bytes.starts_with(byteOrderMark)) {
-            document.hasByteOrderMark = true;
-            bytes.remove_prefix(byteOrderMark.size());
-        }
-        const auto firstNewline = bytes.find('\n');
-        if (firstNewline != std::string_view::npos && firstNewline > 0 &&
-            bytes[firstNewline - 1] == '\r')
-            document.lineEnd = "\r\n";
-        while (!bytes.empty()) {
-            const auto newline = bytes.find('\n');
+        if (bytes.empty())
+            return document;
+        DecodedText decoded = decodeText(bytes);
+        document.encoding = decoded.encoding;
+        std::string_view text = decoded.text;
+        const auto firstNewline = text.find('\n');
+        document.lineEnd = firstNewline != std::string_view::npos && firstNewline > 0 &&
+                                   text[firstNewline - 1] == '\r'
+                               ? "\r\n"
+                               : "\n";
+        while (!text.empty()) {
+            const auto newline = text.find('\n');
             if (newline == std::string_view::npos) {
-                document.lines.push_back({std::string(bytes), {}});
+                document.lines.push_back({std::string(text), {}});
                 break;
             }
-            std::string_view text = bytes.substr(0, newline);
-            const bool carriageReturn = text.ends_with('\r');
+            std::string_view line = text.substr(0, newline);
+            const bool carriageReturn = line.ends_with('\r');
             if (carriageReturn)
-                text.remove_suffix(1);
-            document.lines.push_back({std::string(text), carriageReturn ? "\r\n" : "\n"});
-            bytes.remove_prefix(newline + 1);
+                line.remove_suffix(1);
+            document.lines.push_back({std::string(line), carriageReturn ? "\r\n" : "\n"});
+            text.remove_prefix(newline + 1);
         }
         return document;
     }
 
     std::string bytes() const
     {
-        std::string result = hasByteOrderMark ? std::string(byteOrderMark) : std::string();
-        for (const Line &line : lines)
-            result += line.text + line.ending;
-        return result;
+        std::string text;
+        for (const Line &line : lines) {
+            text += line.text;
+            text += line.ending;
+        }
+        return encodeText(text, encoding);
     }
 };
 
@@ -175,7 +252,7 @@ void checkName(std::string_view name, std::string_view forbidden)
 } // namespace
 
 IniFile::IniFile(const std::string &path, std::string decimalSeparator)
-    : path_(std::filesystem::absolute(path).string())
+    : path_(absolutePath(path))
     , decimalSeparator_(decimalSeparator.empty() ? std::string(".") : std::move(decimalSeparator))
 {}
 
@@ -193,7 +270,12 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
     const Location location = locate(document, section, key);
     if (!location.keyLineIndex)
         return defaultValue;
-    const std::string_view value = keyLine(document.lines[*location.keyLineIndex].text)->value;
+    std::string_view value = keyLine(document.lines[*location.keyLineIndex].text)->value;
+    // One pair of enclosing quotation marks, double or single, is not part of
+    // the value, as the profile functions read it.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
     return std::string(firstCharacters(value, maximumValueCharacters));
 }
 

@@ -3,9 +3,13 @@
 // The settings file accessor: one INI file, read and written one key at a time
 // with the rules of the Windows profile functions. Section and key names match
 // without regard to ASCII letter case, blanks around names and values are
-// ignored, and every line the accessor does not change stays byte for byte.
-// Files are UTF-8 with or without byte-order mark, with LF or CR LF line ends;
-// a rewrite keeps both, and a new file is UTF-8 without mark with LF.
+// ignored, one pair of enclosing quotation marks is not part of a value, and
+// every line the accessor does not change stays as it was.
+// A file keeps its encoding and its line ends: UTF-16 LE or BE and UTF-8 by
+// their byte-order marks; without a mark, UTF-8, or on Windows the ANSI code
+// page as the profile functions write it. A new file is made as the system's
+// profile functions make one: ANSI with CR LF on Windows, UTF-8 with LF
+// elsewhere.
 
 #include "AtomicFile.h"
 
@@ -23,7 +27,8 @@ public:
 
     const std::string &path() const { return path_; }
 
-    // The value's text without surrounding blanks, at most 2047 characters;
+    // The value's text without surrounding blanks and without one pair of
+    // enclosing quotation marks ("..." or '...'), at most 2047 characters;
     // the default when the file, the section or the key is absent, or when the
     // file cannot be read. A key present with an empty value reads empty.
     std::string ReadString(std::string_view section, std::string_view key,

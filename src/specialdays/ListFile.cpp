@@ -2,10 +2,8 @@
 
 #include "AnsiCodePage.h"
 #include "AtomicFile.h"
+#include "FilePaths.h"
 #include "TextCodec.h"
-
-#include <filesystem>
-#include <system_error>
 
 namespace perchlet {
 
@@ -86,6 +84,9 @@ std::optional<std::string> encodeLines(const std::vector<std::string> &lines, Te
     case TextEncoding::Utf8WithoutBom:
         return text;
     case TextEncoding::Ansi:
+        // Where the ANSI code page is UTF-8 itself, its files carry UTF-8's mark.
+        if (ansiCodePageIsUtf8())
+            return std::string(Utf8Mark) + text;
         return utf8ToAnsi(text);
     }
     return std::nullopt;
@@ -116,8 +117,7 @@ std::optional<DayList> readListFile(const std::string &path)
 {
     // A folder standing where the list should be holds no list, as a
     // missing file holds none.
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
+    if (isFolder(path))
         return std::nullopt;
     std::string bytes;
     if (!readWholeFile(path, bytes))

@@ -1,6 +1,8 @@
 #include "Settings.h"
 
+#include "AnsiCodePage.h"
 #include "FileBytes.h"
+#include "Platform.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +76,7 @@ TEST(SettingsValues, HoldTheDefaultsOfAFirstRun)
     EXPECT_FALSE(values.isGazou);
     EXPECT_EQ(values.GazouFile, "");
     EXPECT_EQ(values.Interval, 1000);
-    EXPECT_EQ(values.DriveStr, "/");
+    EXPECT_EQ(values.DriveStr, defaultDrive()); // "/" on Linux, "C" on Windows
 }
 
 TEST_F(SettingsTest, LoadReadsEachValueForm)
@@ -138,6 +140,12 @@ TEST_F(SettingsTest, LoadReadsEachValueForm)
          })},
         {"shadow colour stays unparsed text", "[Color]\nShadow=not a colour\n", ".",
          defaultsWith([](auto &v) { v.clShadow = "not a colour"; })},
+        {"values in quotation marks, as the profile functions read them",
+         "[Form]\nTop=\"100\"\n[Back]\nGazouFile=\"C:\\x\\a.png\"\n", ".",
+         defaultsWith([](auto &v) {
+             v.Top = 100;
+             v.GazouFile = "C:\\x\\a.png";
+         })},
         {"picture path capped at 2047 characters",
          "[Back]\nGazouFile=" + std::string(2100, 'p') + "\n", ".",
          defaultsWith([](auto &v) { v.GazouFile = std::string(2047, 'p'); })},
@@ -222,10 +230,21 @@ TEST_F(SettingsTest, FirstSaveWritesTheTwentyKeysInSevenSections)
 {
     SettingsValues values;
     LoadSettings(IniFile(path), values);
-    EXPECT_FALSE(std::filesystem::exists(path)) << "loading created the file";
+    EXPECT_FALSE(std::filesystem::exists(utf8Path(path))) << "loading created the file";
     IniFile file(path);
     SaveSettings(file, values);
-    EXPECT_EQ(readBytes(path), fixtureBytes("first-save.ini"));
+    // The fixture as Linux writes it; Windows makes a new file with CR LF
+    // and watches drive C.
+    std::string expected;
+    for (const char c : fixtureBytes("first-save.ini")) {
+        if (c == '\n' && writesNewFilesInAnsi())
+            expected += '\r';
+        expected += c;
+    }
+    const std::string linuxDrive = "letter=/";
+    expected.replace(expected.find(linuxDrive), linuxDrive.size(),
+                     "letter=" + std::string(defaultDrive()));
+    EXPECT_EQ(readBytes(path), expected);
 }
 
 TEST_F(SettingsTest, LoadAndSaveKeepUnknownContentByteForByte)

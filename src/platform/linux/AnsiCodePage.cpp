@@ -128,6 +128,11 @@ std::optional<std::string> utf8ToAnsi(std::string_view text)
     return bytes;
 }
 
+bool ansiCodePageIsUtf8()
+{
+    return false;
+}
+
 bool readsUnmarkedUtf8AsUtf8()
 {
     return true;

@@ -66,6 +66,11 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8)
 
 namespace perchlet {
 
+bool ansiCodePageIsUtf8()
+{
+    return ::GetACP() == CP_UTF8;
+}
+
 // Windows reads a text file without byte-order mark in the ANSI code page,
 // whether or not its bytes happen to be well-formed UTF-8.
 bool readsUnmarkedUtf8AsUtf8()
