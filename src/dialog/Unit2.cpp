@@ -438,7 +438,9 @@ void TForm2::SelectFileBtnClick()
     const QStringList files = OpenDialog1.selectedFiles();
     if (files.isEmpty())
         return;
-    const std::string path = QFileInfo(files.first()).absoluteFilePath().toStdString();
+    // The full path as the system spells it (backslashes on Windows).
+    const std::string path =
+        QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
     changeWidget([&path](SettingsValues &values) { values.GazouFile = path; });
 }
 

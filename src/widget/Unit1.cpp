@@ -657,13 +657,19 @@ std::string defaultHomePath()
 
 std::string defaultHomePath(const QString &executableFolder)
 {
+    // The folder as the system spells it, with backslashes on Windows, so
+    // that every path made from it and every message naming it reads as the
+    // user knows it.
+    const auto homeOf = [](const QString &folder) {
+        return QDir::toNativeSeparators(QDir(folder).absolutePath() + "/").toStdString();
+    };
     if (!executableFolder.isEmpty() && folderIsWritable(executableFolder))
-        return QDir(executableFolder).absolutePath().toStdString() + "/";
+        return homeOf(executableFolder);
     // The user's configuration folder: ~/.config/Perchlet, %APPDATA%\Perchlet.
     const QString configFolder =
         QDir::fromNativeSeparators(QString::fromStdString(configHome())) + "/Perchlet";
     QDir().mkpath(configFolder);
-    return configFolder.toStdString() + "/";
+    return homeOf(configFolder);
 }
 
 QPoint menuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas)

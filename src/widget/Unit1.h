@@ -174,7 +174,8 @@ private:
 
 // The folder of the program's files: the executable's own folder when it is
 // writable, otherwise the per-user configuration folder (~/.config/Perchlet/,
-// %APPDATA%\Perchlet\), made when missing. Ends with a slash.
+// %APPDATA%\Perchlet\), made when missing. Spelled as the system spells paths
+// and ending with its separator.
 std::string defaultHomePath();
 std::string defaultHomePath(const QString &executableFolder);
 

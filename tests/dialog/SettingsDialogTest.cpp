@@ -443,10 +443,12 @@ private slots:
         QFETCH(bool, pictureShown);
         DialogFixture fixture;
         fixture.create();
-        const QString picture = fixture.file("picture.png");
+        // A folder and a file named in Japanese, as a Japanese user's pictures are.
+        QVERIFY(QDir(fixture.file("")).mkdir("画像"));
+        const QString picture = fixture.file("画像/壁紙テスト.png");
         QImage image(8, 8, QImage::Format_ARGB32);
         image.fill(Qt::blue);
-        QVERIFY(image.save(picture));
+        QVERIFY(image.save(picture, "PNG"));
         TForm1 &widget = *fixture.widget;
         changeSettings(widget, [&](SettingsValues &v) {
             v.GazouFile = "/old/picture.png";
@@ -466,7 +468,9 @@ private slots:
                 click(dialog.GazouCheck);
         }));
 
-        const std::string expectedPath = confirm ? picture.toStdString() : "/old/picture.png";
+        // The path as the system spells it: backslashes on Windows.
+        const std::string expectedPath =
+            confirm ? QDir::toNativeSeparators(picture).toStdString() : "/old/picture.png";
         QCOMPARE(pathWhileOpen, expectedPath);
         QCOMPARE(widget.settings().GazouFile, expectedPath);
         const PlateFill &fill = widget.face().Rectangle1.fill;

@@ -69,7 +69,8 @@ private slots:
         QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
                           QPoint(50, 50));
         QTRY_COMPARE(closer.texts.size(), 1);
-        QCOMPARE(closer.texts.front(), home_->filePath("Perchlet.ini") + " に書き込めません");
+        QCOMPARE(closer.texts.front(),
+                 QDir::toNativeSeparators(home_->filePath("Perchlet.ini")) + " に書き込めません");
         QCOMPARE(closer.objectNames.front(), QString("ErrorReport"));
         QVERIFY(form->isVisible());
         QCOMPARE(RecordingApplication::instance().escaped, QStringList());

@@ -58,6 +58,11 @@ class WidgetLifeTest : public WidgetTestBase
 
 private:
     QString path(const QString &name) const { return home_->filePath(name); }
+    // The lines of the settings file, whatever line ends the system gave it.
+    QByteArrayList settingsLines() const
+    {
+        return readBytes(path("Perchlet.ini")).replace("\r\n", "\n").split('\n');
+    }
     QPoint centredPosition(QSize size) const
     {
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -116,7 +121,7 @@ private slots:
         auto form = makeForm();
         QCOMPARE(form->plateOpacity(), 1.0);
         form->SaveClick();
-        QVERIFY(readBytes(path("Perchlet.ini")).contains("\nOpacity=1\n"));
+        QVERIFY(settingsLines().contains("Opacity=1"));
     }
 
     void placementIsCentredAtZeroZeroAndOnNoScreen_data()
@@ -195,11 +200,11 @@ private slots:
         auto form = makeForm();
         form->show();
         form->SaveClick();
-        QStringList lines =
-            QString::fromUtf8(readBytes(path("Perchlet.ini"))).split('\n', Qt::SkipEmptyParts);
+        const QByteArrayList lines = settingsLines();
         QStringList names;
-        for (const QString &line : lines)
-            names << line.section('=', 0, 0);
+        for (const QByteArray &line : lines)
+            if (!line.isEmpty())
+                names << QString::fromUtf8(line).section('=', 0, 0);
         QCOMPARE(names, QStringList({"[Form]",    "Top",     "Left",      "Height",  "Width",
                                      "TopLevel",  "Opacity", "TaskBar",   "[Font]",  "White",
                                      "Bold",      "Color",   "[Effect]",  "Shadow",  "[Color]",
@@ -220,9 +225,9 @@ private slots:
         form->move(-50, 40);
         form->SaveClick();
         QCOMPARE(form->pos(), QPoint(0, 40));
-        const QByteArray saved = readBytes(path("Perchlet.ini"));
-        QVERIFY(saved.contains("\nTop=40\n"));
-        QVERIFY(saved.contains("\nLeft=0\n"));
+        const QByteArrayList saved = settingsLines();
+        QVERIFY(saved.contains("Top=40"));
+        QVERIFY(saved.contains("Left=0"));
     }
 
     void badColourStopsCreationAndLeavesTheFile()
@@ -252,9 +257,9 @@ private slots:
         QVERIFY(form->close());
         QVERIFY(!form->isVisible());
         QVERIFY(!form->Day2()); // released once the close went ahead
-        const QByteArray saved = readBytes(path("Perchlet.ini"));
-        QVERIFY(saved.contains("\nTop=200\n"));
-        QVERIFY(saved.contains("\nLeft=300\n"));
+        const QByteArrayList saved = settingsLines();
+        QVERIFY(saved.contains("Top=200"));
+        QVERIFY(saved.contains("Left=300"));
     }
 
     // Every value handed to the widget comes back from it as handed, one key
@@ -376,7 +381,8 @@ private slots:
     {
         QTemporaryDir program;
         const std::string home = defaultHomePath(program.path());
-        QCOMPARE(QString::fromStdString(home), program.path() + "/");
+        // With the system's own separators: backslashes on Windows.
+        QCOMPARE(QString::fromStdString(home), QDir::toNativeSeparators(program.path() + "/"));
         QVERIFY(QDir(program.path()).isEmpty()); // the probe left nothing behind
     }
 
@@ -424,7 +430,8 @@ private slots:
         BoxCloser closer;
         form->close();
         QTRY_COMPARE(closer.texts.size(), 1);
-        QCOMPARE(closer.texts.front(), path("Perchlet.ini") + " に書き込めません");
+        QCOMPARE(closer.texts.front(),
+                 QDir::toNativeSeparators(path("Perchlet.ini")) + " に書き込めません");
         QVERIFY(form->isVisible());
         QVERIFY(form->Day2()); // still usable
         const int readings = platform_.clockReadings();
@@ -490,9 +497,9 @@ private slots:
         form->show();
         QCOMPARE(form->size(), expected);
         form->SaveClick();
-        const QByteArray saved = readBytes(path("Perchlet.ini"));
-        QVERIFY(saved.contains("\nWidth=" + QByteArray::number(expected.width()) + "\n"));
-        QVERIFY(saved.contains("\nHeight=" + QByteArray::number(expected.height()) + "\n"));
+        const QByteArrayList saved = settingsLines();
+        QVERIFY(saved.contains("Width=" + QByteArray::number(expected.width())));
+        QVERIFY(saved.contains("Height=" + QByteArray::number(expected.height())));
     }
 
     // Past midnight the special-day line shows the new day: the holiday from
