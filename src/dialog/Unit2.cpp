@@ -40,6 +40,13 @@ namespace perchlet {
 
 namespace {
 
+// The running program's path as the system writes its own (backslashes on
+// Windows): what the start-at-log-in entry names.
+std::string thisProgram()
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString();
+}
+
 constexpr int ClientWidth = 456;
 constexpr int ClientHeight = 562;
 constexpr QSize DefaultButtonSize{80, 22};
@@ -340,10 +347,11 @@ void TForm2::SetMenuClick()
     GazouCheck->setChecked(shown.isGazou);
     OpSpin->setValue(shown.Opacity);
     ShowTaskCheck->setChecked(shown.isShowTask);
-    // The autostart entry's presence is the setting; showing it changes nothing.
+    // The autostart entry is the setting when it starts this very program;
+    // showing it changes nothing.
     {
         const QSignalBlocker quiet(AutoStartCheck);
-        AutoStartCheck->setChecked(isAutoStartEnabled());
+        AutoStartCheck->setChecked(isAutoStartEnabled(thisProgram()));
     }
     // These three act on the widget when they change; they take the state the
     // widget already has, so nothing changes.
@@ -415,14 +423,11 @@ void TForm2::AutoStartCheckChange()
 {
     const bool enabled = AutoStartCheck->isChecked();
     try {
-        // The path as the system writes its own (backslashes on Windows).
-        setAutoStart(
-            enabled,
-            QDir::toNativeSeparators(QCoreApplication::applicationFilePath()).toStdString());
+        setAutoStart(enabled, thisProgram());
     } catch (...) {
         // Nothing changed: the box goes back to what the entry says.
         const QSignalBlocker quiet(AutoStartCheck);
-        AutoStartCheck->setChecked(isAutoStartEnabled());
+        AutoStartCheck->setChecked(isAutoStartEnabled(thisProgram()));
         throw;
     }
 }

@@ -36,6 +36,36 @@ private:
     }
 #endif
 
+    // This program, as the entry names it, and a copy of it in another folder.
+    static QString thisProgram()
+    {
+        return QDir::toNativeSeparators(QCoreApplication::applicationFilePath());
+    }
+    static QString otherCopy()
+    {
+        return QDir::toNativeSeparators(QDir::tempPath() + "/other copy/perchlet");
+    }
+
+    // The entry as the system records it, naming the program quoted.
+    void writeEntry(const QString &program)
+    {
+#ifdef Q_OS_WIN
+        QVERIFY(runKey_->setValue(("\"" + program + "\"").toStdWString()));
+#else
+        QDir().mkpath(config_.filePath("autostart"));
+        writeBytes(entry(), "[Desktop Entry]\nType=Application\nName=Perchlet\nExec=\"" +
+                                program.toUtf8() + "\"\n");
+#endif
+    }
+    QByteArray entryText() const
+    {
+#ifdef Q_OS_WIN
+        return runKey_->valueText().toUtf8();
+#else
+        return QFile::exists(entry()) ? readBytes(entry()) : QByteArray();
+#endif
+    }
+
 private slots:
     void init()
     {
@@ -103,24 +133,46 @@ private slots:
         });
     }
 
-    void theBoxFollowsTheEntrysPresence()
+    // The entry of another copy of the program (another folder) is not this
+    // program's own: the box shows it unticked and showing changes nothing.
+    void theBoxShowsWhetherTheEntryStartsThisProgram_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("this program") << thisProgram() << true;
+        QTest::newRow("another copy") << otherCopy() << false;
+    }
+
+    void theBoxShowsWhetherTheEntryStartsThisProgram()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, checked);
+        DialogFixture fixture;
+        fixture.create();
+        writeEntry(program);
+        const QByteArray before = entryText();
+        bool shown = !checked;
+        fixture.open([&](TForm2 &dialog) { shown = dialog.AutoStartCheck->isChecked(); });
+        QCOMPARE(shown, checked);
+        QCOMPARE(entryText(), before);
+    }
+
+    // Ticking makes the entry this program's; unticking removes only an
+    // entry that starts this program, never another copy's.
+    void anotherCopysEntryIsReplacedByTickingAndKeptByUnticking()
     {
         DialogFixture fixture;
         fixture.create();
-#ifdef Q_OS_WIN
-        QVERIFY(runKey_->setValue(L"perchlet"));
-#else
-        QDir().mkpath(config_.filePath("autostart"));
-        writeBytes(entry(), "[Desktop Entry]\nType=Application\nName=Perchlet\nExec=perchlet\n");
-#endif
-        bool checked = false;
-        fixture.open([&](TForm2 &dialog) { checked = dialog.AutoStartCheck->isChecked(); });
-        QVERIFY(checked);
-#ifdef Q_OS_WIN
-        QCOMPARE(runKey_->valueText(), QString("perchlet"));
-#else
-        QVERIFY(QFile::exists(entry())); // showing it changed nothing
-#endif
+        writeEntry(otherCopy());
+        fixture.open([&](TForm2 &dialog) {
+            click(dialog.AutoStartCheck);
+            QVERIFY(entryText().contains(thisProgram().toUtf8()));
+            // Meanwhile the other copy takes the entry back.
+            writeEntry(otherCopy());
+            click(dialog.AutoStartCheck);
+            QVERIFY(!dialog.AutoStartCheck->isChecked());
+        });
+        QVERIFY(entryText().contains(otherCopy().toUtf8()));
     }
 
     void aFailedWriteIsReportedAndChangesNothing()

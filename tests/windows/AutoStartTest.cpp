@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace perchlet {
 namespace {
 
@@ -49,11 +52,11 @@ TEST_F(AutoStartWindows, ValueIsWrittenAndRemoved)
 {
     const std::string program = "C:\\Program Files\\Perchlet 令和\\perchlet.exe";
     setAutoStart(true, program);
-    EXPECT_TRUE(isAutoStartEnabled());
+    EXPECT_TRUE(isAutoStartEnabled(program));
     EXPECT_EQ(runValue(), L"\"" + toWide(program) + L"\"");
 
     setAutoStart(false, program);
-    EXPECT_FALSE(isAutoStartEnabled());
+    EXPECT_FALSE(isAutoStartEnabled(program));
     EXPECT_EQ(runValue(), std::nullopt);
     // Removing what is not there is no error.
     EXPECT_NO_THROW(setAutoStart(false, program));
@@ -64,6 +67,42 @@ TEST_F(AutoStartWindows, WritingAgainReplacesThePath)
     setAutoStart(true, "C:\\old\\perchlet.exe");
     setAutoStart(true, "D:\\new\\perchlet.exe");
     EXPECT_EQ(runValue(), L"\"D:\\new\\perchlet.exe\"");
+}
+
+// One value serves every copy of the program: each copy counts it, and
+// removes it, only when it starts that very copy. Paths compare without
+// regard to case, as the file system does.
+TEST_F(AutoStartWindows, ValueOfAnotherCopyIsNotThisProgramsOwn)
+{
+    const std::string self = "C:\\Users\\田中\\AppData\\Local\\Programs\\Perchlet\\perchlet.exe";
+    const std::string other = "D:\\Tools\\Perchlet\\perchlet.exe";
+    setAutoStart(true, other);
+    EXPECT_FALSE(isAutoStartEnabled(self));
+    setAutoStart(false, self);
+    EXPECT_EQ(runValue(), L"\"" + toWide(other) + L"\"");
+
+    setAutoStart(true, self);
+    EXPECT_TRUE(isAutoStartEnabled(self));
+    EXPECT_TRUE(
+        isAutoStartEnabled("c:\\users\\田中\\appdata\\local\\programs\\perchlet\\PERCHLET.EXE"));
+    EXPECT_FALSE(isAutoStartEnabled(other));
+}
+
+// Values written by other tools: the program is the quoted first word, or
+// the command up to its first blank.
+TEST_F(AutoStartWindows, ProgramIsReadFromTheCommand)
+{
+    const std::vector<std::pair<std::wstring, std::string>> rows = {
+        {L"\"C:\\Program Files\\Perchlet\\perchlet.exe\" /min",
+         "C:\\Program Files\\Perchlet\\perchlet.exe"},
+        {L"C:\\Tools\\perchlet.exe /min", "C:\\Tools\\perchlet.exe"},
+        {L"perchlet", "perchlet"},
+    };
+    for (const auto &[command, program] : rows) {
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, RunKey, L"Perchlet", REG_SZ, command.c_str(),
+                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+        EXPECT_EQ(autoStartProgram(), program);
+    }
 }
 
 TEST_F(AutoStartWindows, EntryPathNamesTheValue)

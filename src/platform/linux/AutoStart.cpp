@@ -3,8 +3,10 @@
 #include "AtomicFile.h"
 #include "UserFolders.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,22 @@ std::string quotedExec(const std::string &path)
     return quoted + "\"";
 }
 
+// The program of an Exec value: the quoted first word with its escapes
+// undone (as quotedExec writes it), or the first word when it is unquoted.
+std::string execProgram(std::string_view exec)
+{
+    std::string program;
+    if (exec.starts_with('"')) {
+        for (std::size_t i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            program += exec[i];
+        }
+        return program;
+    }
+    return std::string(exec.substr(0, exec.find_first_of(" \t")));
+}
+
 } // namespace
 
 std::string autoStartEntryPath()
@@ -31,17 +49,47 @@ std::string autoStartEntryPath()
     return configHome() + "/autostart/perchlet.desktop";
 }
 
-bool isAutoStartEnabled()
+std::optional<std::string> autoStartProgram()
 {
+    const std::string path = autoStartEntryPath();
     struct stat entry
     {};
-    return ::stat(autoStartEntryPath().c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
+    if (::stat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return std::nullopt;
+    std::string text;
+    try {
+        if (!readWholeFile(path, text))
+            return std::nullopt;
+    } catch (const std::runtime_error &) {
+        return std::string();
+    }
+    // The first Exec key of the file; an entry without one starts nothing
+    // known, which still makes it an entry.
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line(text.data() + start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.starts_with("Exec=")) {
+            line.remove_prefix(5);
+            return execProgram(line.substr(std::min(line.find_first_not_of(" \t"), line.size())));
+        }
+        start = end + 1;
+    }
+    return std::string();
+}
+
+bool isAutoStartEnabled(const std::string &executablePath)
+{
+    return autoStartProgram() == executablePath;
 }
 
 void setAutoStart(bool enabled, const std::string &executablePath)
 {
     const std::string path = autoStartEntryPath();
     if (!enabled) {
+        if (!isAutoStartEnabled(executablePath))
+            return;
         if (::unlink(path.c_str()) != 0 && errno != ENOENT)
             throw std::runtime_error(path + " を削除できません");
         return;
