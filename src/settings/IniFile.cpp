@@ -94,7 +94,7 @@ DecodedText decodeText(std::string_view bytes)
         return {FileEncoding::Utf8WithMark, std::string(bytes.substr(Utf8Mark.size()))};
     if (!writesNewFilesInAnsi())
         return {FileEncoding::Utf8, std::string(bytes)};
-    if (isAscii(bytes))
+    if (isAscii(bytes) || (ansiCodePageIsUtf8() && isValidUtf8(bytes)))
         return {FileEncoding::Ansi, std::string(bytes)};
     if (isValidUtf8(bytes))
         return {FileEncoding::Utf8, std::string(bytes)};

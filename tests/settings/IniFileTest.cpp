@@ -203,6 +203,7 @@ TEST_F(IniFileTest, WritesTheFileInItsOwnEncoding)
         std::string value;
         std::string after;
     };
+    const std::string emoji = "C:\\\xF0\x9F\x98\x80.png";
     std::vector<Row> rows = {
         {"UTF-16 LE, a value replaced", utf16LE("[Form]\r\nTop=300\r\nLeft=500\r\n"), "Form", "Top",
          "5", utf16LE("[Form]\r\nTop=5\r\nLeft=500\r\n")},
@@ -222,10 +223,15 @@ TEST_F(IniFileTest, WritesTheFileInItsOwnEncoding)
     };
     if (writesNewFilesInAnsi()) {
         rows.push_back({"new file", std::nullopt, "Form", "Top", "5", "[Form]\r\nTop=5\r\n"});
-        const std::string emoji = "C:\\\xF0\x9F\x98\x80.png";
-        rows.push_back({"a value no ANSI code page holds", "[Form]\r\nTop=1\r\n", "Back",
-                        "GazouFile", emoji,
-                        utf16LE("[Form]\r\nTop=1\r\n[Back]\r\nGazouFile=" + emoji + "\r\n")});
+        if (ansiCodePageIsUtf8()) {
+            rows.push_back({"a Japanese value where the ANSI code page is UTF-8",
+                            "[Form]\r\nTop=1\r\n", "Back", "GazouFile", JapanesePicture,
+                            "[Form]\r\nTop=1\r\n[Back]\r\nGazouFile=" + JapanesePicture + "\r\n"});
+        } else {
+            rows.push_back({"a value no ANSI code page but UTF-8 holds", "[Form]\r\nTop=1\r\n",
+                            "Back", "GazouFile", emoji,
+                            utf16LE("[Form]\r\nTop=1\r\n[Back]\r\nGazouFile=" + emoji + "\r\n")});
+        }
         if (ansiIsCp932()) {
             rows.push_back(
                 {"a Japanese value into an ASCII file", "[Form]\r\nTop=1\r\n", "Back", "GazouFile",
@@ -236,7 +242,7 @@ TEST_F(IniFileTest, WritesTheFileInItsOwnEncoding)
                  "[Back]\r\nGazouFile=" + JapanesePictureCp932 + "\r\n[Form]\r\nTop=1\r\n", "Form",
                  "Top", "2",
                  "[Back]\r\nGazouFile=" + JapanesePictureCp932 + "\r\n[Form]\r\nTop=2\r\n"});
-        } else {
+        } else if (!ansiCodePageIsUtf8()) {
             rows.push_back(
                 {"a Japanese value the code page lacks", "[Form]\r\nTop=1\r\n", "Back", "GazouFile",
                  JapanesePicture,

@@ -1,6 +1,7 @@
 // Lists on Windows: a file without byte-order mark is in the ANSI code page,
 // even when its bytes are also well-formed UTF-8, and a new list is written in
-// the ANSI code page without a mark, as Windows programs read it.
+// the ANSI code page without a mark, as Windows programs read it; where the
+// ANSI code page is UTF-8 itself, with UTF-8's mark.
 
 #include "ListFile.h"
 
@@ -40,6 +41,8 @@ TEST(ListEncoding, UnmarkedBytesAreReadInTheAnsiCodePageEvenWhenTheyAreUtf8)
 
 TEST(ListEncoding, NewListIsWrittenInTheAnsiCodePageWithoutMark)
 {
+    if (::GetACP() == CP_UTF8)
+        GTEST_SKIP() << "the ANSI code page is UTF-8";
     std::vector<std::string> lines = {"2021/1/1,abc"};
     std::string expected = "2021/1/1,abc\r\n";
     const auto sample = NonAsciiLines.find(::GetACP());
@@ -64,6 +67,20 @@ TEST(ListEncoding, NewListTheCodePageCannotHoldIsWrittenAsUtf8WithMark)
     EXPECT_EQ(encoded.encoding, TextEncoding::Utf8WithBom);
     EXPECT_EQ(encoded.bytes, "\xef\xbb\xbf"
                              "2021/1/1,ok \xf0\x9f\x98\x80\r\n");
+}
+
+TEST(ListEncoding, NewListUnderTheUtf8CodePageCarriesUtf8sMark)
+{
+    if (::GetACP() != CP_UTF8)
+        GTEST_SKIP() << "the ANSI code page is " << ::GetACP() << ", not UTF-8";
+    const std::vector<std::string> lines = {"2021/1/1,\xe5\x85\x83\xe6\x97\xa5", "x"};
+    const EncodedList encoded = encodeList(DayList{lines, std::nullopt});
+    EXPECT_EQ(encoded.encoding, TextEncoding::Ansi);
+    EXPECT_EQ(encoded.bytes, "\xef\xbb\xbf"
+                             "2021/1/1,\xe5\x85\x83\xe6\x97\xa5\r\nx\r\n");
+    EXPECT_EQ(decodeList(encoded.bytes).lines, lines);
+    // An empty list is the mark alone.
+    EXPECT_EQ(encodeList(DayList{{}, TextEncoding::Ansi}).bytes, "\xef\xbb\xbf");
 }
 
 } // namespace
