@@ -120,8 +120,13 @@ TEST(WindowsPlatform, ProcessListHoldsThisProcess)
     EXPECT_NE(std::find(ids->begin(), ids->end(), ::GetCurrentProcessId()), ids->end());
 }
 
+// The system refuses to open the idle process, and so the platform does.
 TEST(WindowsPlatform, IdleProcessCannotBeOpened)
 {
+    ::SetLastError(ERROR_SUCCESS);
+    const UniqueHandle idle(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, 0));
+    EXPECT_FALSE(idle.valid());
+    EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     WindowsPlatform platform;
     EXPECT_EQ(platform.openProcess(0), nullptr);
 }

@@ -185,9 +185,7 @@ std::optional<std::vector<std::uint32_t>> WindowsPlatform::processIds()
 
 std::unique_ptr<ProcessHandle> WindowsPlatform::openProcess(std::uint32_t processId)
 {
-    // Id 0 is the idle process, which Windows never opens.
-    if (processId == 0)
-        return nullptr;
+    // Windows itself refuses id 0, the idle process.
     UniqueHandle process(::OpenProcess(ProcessQueryAccess, FALSE, processId));
     if (!process)
         return nullptr;
