@@ -11,6 +11,7 @@
 
 #include "FileBytes.h"
 #include "TemporaryDirectory.h"
+#include "TextCodec.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,22 +45,42 @@ const std::string &scratchFile()
     return path;
 }
 
-// The file's lines as the accessor sees them: without byte-order mark, split at
-// LF, each without its CR LF or LF.
+// The byte-order mark the file begins with, if any.
+std::string_view markOf(std::string_view bytes)
+{
+    for (const std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (bytes.starts_with(mark))
+            return mark;
+    return {};
+}
+
+// The file's text as the accessor sees it: UTF-16 by its mark as UTF-8, other
+// bytes as they are, without the mark.
+std::string textOf(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE"))
+        return utf16ToUtf8(bytes.substr(2), ByteOrder::LittleEndian);
+    if (bytes.starts_with("\xFE\xFF"))
+        return utf16ToUtf8(bytes.substr(2), ByteOrder::BigEndian);
+    return std::string(bytes.substr(markOf(bytes).size()));
+}
+
+// The file's lines as the accessor sees them: split at LF, each without its
+// CR LF or LF.
 std::vector<std::string> lineTexts(std::string_view bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
+    const std::string text = textOf(bytes);
+    std::string_view rest = text;
     std::vector<std::string> lines;
-    while (!bytes.empty()) {
-        const auto newline = bytes.find('\n');
-        std::string_view line = bytes.substr(0, newline);
+    while (!rest.empty()) {
+        const auto newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
         if (newline != std::string_view::npos && line.ends_with('\r'))
             line.remove_suffix(1);
         lines.emplace_back(line);
         if (newline == std::string_view::npos)
             break;
-        bytes.remove_prefix(newline + 1);
+        rest.remove_prefix(newline + 1);
     }
     return lines;
 }
@@ -128,9 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.WriteString(section, key, value);
     const std::string after = perchlet::testing::readBytes(path);
 
-    // The value reads back as written, up to its first line break and without
-    // surrounding blanks.
-    const std::string expected(trimBlanks(value.substr(0, value.find_first_of("\r\n"))));
+    // The value reads back as written, up to its first line break, without
+    // surrounding blanks and one pair of enclosing quotation marks; a UTF-16
+    // file holds it as well-formed text.
+    std::string_view kept = trimBlanks(value.substr(0, value.find_first_of("\r\n")));
+    if (kept.size() >= 2 && (kept.front() == '"' || kept.front() == '\'') &&
+        kept.back() == kept.front())
+        kept = kept.substr(1, kept.size() - 2);
+    const bool utf16 = content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+    const std::string expected = utf16 ? sanitizeUtf8(kept) : std::string(kept);
     const std::string reread = file.ReadString(row.section, row.key, std::string(absent));
     if (reread != expected)
         fail("written value reads back as '" + reread + "', not '" + expected + "'");
@@ -162,7 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("lines changed beyond the key's own: " + std::to_string(oldLines.size()) +
              " old lines, " + std::to_string(newLines.size()) + " new, " + std::to_string(head) +
              " same at the head, " + std::to_string(tail) + " at the tail");
-    if (content.starts_with("\xEF\xBB\xBF") != after.starts_with("\xEF\xBB\xBF"))
+    if (markOf(content) != markOf(after))
         fail("byte-order mark not kept");
     return 0;
 }
