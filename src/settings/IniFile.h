@@ -38,7 +38,8 @@ public:
     int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
     // Read as an integer: any non-zero number is on.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
-    // A decimal number with the decimal separator given at construction.
+    // A decimal number with the decimal separator given at construction, or
+    // with "." or ",", so that a file written under another locale reads the same.
     double ReadFloat(std::string_view section, std::string_view key, double defaultValue) const;
 
     // Rereads the file, sets the one value (creating the file, the section or

@@ -91,10 +91,16 @@ std::optional<double> parseDecimalText(std::string_view text, std::string_view d
     }
     std::string plain;
     std::size_t mantissaDigits = takeDigits(text, plain);
-    if (!decimalSeparator.empty() && text.starts_with(decimalSeparator)) {
-        text.remove_prefix(decimalSeparator.size());
-        plain += '.';
-        mantissaDigits += takeDigits(text, plain);
+    // The locale's separator, and "." and "," whatever the locale: a file
+    // written under another locale keeps its values.
+    for (const std::string_view separator :
+         {decimalSeparator, std::string_view("."), std::string_view(",")}) {
+        if (!separator.empty() && text.starts_with(separator)) {
+            text.remove_prefix(separator.size());
+            plain += '.';
+            mantissaDigits += takeDigits(text, plain);
+            break;
+        }
     }
     if (mantissaDigits == 0)
         return std::nullopt;

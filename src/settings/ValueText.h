@@ -18,9 +18,9 @@ int hexadecimalDigitValue(char c);
 // value out of range.
 std::optional<int> parseIntegerText(std::string_view text);
 
-// A decimal number with the given decimal separator and an optional exponent
-// ("2,5E-1" with a comma). Nothing for any other text or a value that does not
-// fit a double.
+// A decimal number with the given decimal separator, or "." or "," whatever
+// the given one, and an optional exponent ("2,5E-1"). No thousands
+// separators. Nothing for any other text or a value that does not fit a double.
 std::optional<double> parseDecimalText(std::string_view text, std::string_view decimalSeparator);
 
 // The value rounded to 15 significant digits, trailing zeros dropped; fixed

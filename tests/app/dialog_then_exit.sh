@@ -60,25 +60,7 @@ xdotool key Escape
 wait_until_closed || { echo "FAIL: Escape did not close the dialog"; exit 1; }
 kill -0 "$pid" || { echo "FAIL: the widget ended with the dialog"; exit 1; }
 
-# "Exit" is the menu's last item: Up from the opened menu goes to it.
-for _ in 1 2 3 4 5; do
-    xdotool mousemove 200 200 click 3
-    sleep 0.5
-    xdotool key Up Return
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break 2
-        sleep 0.1
-    done
-    xdotool key Escape
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: Exit did not end the program"
-    exit 1
-fi
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status -eq 0 ]] || { echo "FAIL: the program ended with exit code $status"; exit 1; }
+exit_through_menu
 # In a sanitizer build the program's end is checked too.
 if grep -Eq 'ERROR: AddressSanitizer|runtime error:' "$work/program.log"; then
     echo "FAIL: the sanitizers reported an error"

@@ -90,3 +90,28 @@ wait_for_no_window() {
     done
     return 1
 }
+
+# Ends the program through its menu's "Exit", the last item (Up from the
+# opened menu goes to it), and waits for its exit code 0; a slow start may
+# miss the first click. The menu opens at (X, Y), default (200, 200).
+#   exit_through_menu [X Y]
+exit_through_menu() {
+    local x=${1:-200} y=${2:-200} status=0
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove "$x" "$y" click 3
+        sleep 0.5
+        xdotool key Up Return
+        for _ in $(seq 50); do
+            kill -0 "$pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
+        xdotool key Escape
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: Exit did not end the program"
+        exit 1
+    fi
+    wait "$pid" || status=$?
+    pid=
+    [[ $status -eq 0 ]] || { echo "FAIL: the program ended with exit code $status"; exit 1; }
+}

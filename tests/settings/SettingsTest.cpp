@@ -116,10 +116,12 @@ TEST_F(SettingsTest, LoadReadsEachValueForm)
         {"empty integer", "[Form]\nHeight=\n", ".", SettingsValues()},
         {"opacity above one is read as it is", "[Form]\nOpacity=1.5\n", ".",
          defaultsWith([](auto &v) { v.Opacity = 1.5f; })},
-        {"comma decimal under a dot locale", "[Form]\nOpacity=0,25\n", ".", SettingsValues()},
+        {"comma decimal under a dot locale", "[Form]\nOpacity=0,25\n", ".",
+         defaultsWith([](auto &v) { v.Opacity = 0.25f; })},
         {"comma decimal under a comma locale", "[Form]\nOpacity=0,25\n", ",",
          defaultsWith([](auto &v) { v.Opacity = 0.25f; })},
-        {"dot decimal under a comma locale", "[Form]\nOpacity=0.25\n", ",", SettingsValues()},
+        {"dot decimal under a comma locale", "[Form]\nOpacity=0.25\n", ",",
+         defaultsWith([](auto &v) { v.Opacity = 0.25f; })},
         {"other letter case", "[form]\ntop=5\n[DRIVE]\nLETTER=/home\n", ".",
          defaultsWith([](auto &v) {
              v.Top = 5;

@@ -44,7 +44,9 @@ TEST(ParseIntegerText, AcceptsDecimalAndHexadecimalWithin32Bits)
         EXPECT_EQ(parseIntegerText(row.text), row.expected) << row.name;
 }
 
-TEST(ParseDecimalText, ReadsOnlyTheGivenDecimalSeparator)
+// The locale's separator, and "." or "," under any locale, so that a file
+// written under another locale keeps its values; never a thousands separator.
+TEST(ParseDecimalText, ReadsTheLocalesSeparatorAndBothCommonOnes)
 {
     struct Row
     {
@@ -62,9 +64,14 @@ TEST(ParseDecimalText, ReadsOnlyTheGivenDecimalSeparator)
         {"no fraction digits", "2.", ".", 2.0},
         {"exponent", "2.5E-1", ".", 0.25},
         {"lower-case exponent with plus", "1e+2", ".", 100.0},
-        {"comma under dot locale", "0,5", ".", std::nullopt},
+        {"comma under dot locale", "0,5", ".", 0.5},
         {"comma under comma locale", "0,5", ",", 0.5},
-        {"dot under comma locale", "0.5", ",", std::nullopt},
+        {"dot under comma locale", "0.5", ",", 0.5},
+        {"single precision written under a comma locale", "0,899999976158142", ".",
+         0.899999976158142},
+        {"dot under an Arabic locale", "0.5", "\xD9\xAB", 0.5},
+        {"two separators", "0.5,5", ".", std::nullopt},
+        {"thousands separator of a comma locale", "1.000,5", ",", std::nullopt},
         {"multi-byte separator",
          "0\xD9\xAB"
          "5",
