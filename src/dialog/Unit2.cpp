@@ -490,9 +490,10 @@ void TForm2::FormShow()
 
 void TForm2::Calendar1DateSelected()
 {
-    const std::string key =
-        dayKey(toLocalDateTime(Calendar1->selectedDate()), widget_.platform().dateSeparator());
+    const LocalDateTime picked = toLocalDateTime(Calendar1->selectedDate());
+    const std::string key = dayKey(picked, widget_.platform().dateSeparator());
     Label5->setText(QString::fromStdString(key));
+    pickedDayKey_ = dayKey(picked, "/");
     index = FindEvent(key);
 }
 
@@ -515,7 +516,7 @@ void TForm2::AddBtnClick()
     if (!events)
         return;
     std::vector<std::string> &lines = events->lines;
-    std::string line = Label5->text().toStdString() + "," + singleLine(Edit1->text());
+    std::string line = pickedDayKey_ + "," + singleLine(Edit1->text());
     if (index < 0 || index >= static_cast<int>(lines.size()))
         lines.insert(lines.begin(), std::move(line));
     else

@@ -125,6 +125,9 @@ private:
     TForm1 &widget_;
     QPointer<TForm1> widgetAlive_;
     bool placed_ = false;
+    // The picked date as an event line stores it: with "/" as the holiday
+    // list writes dates, whatever the locale shows in Label5.
+    std::string pickedDayKey_;
 };
 
 // The interval in whole seconds, rounded to the nearest with halves to the

@@ -175,7 +175,10 @@ private slots:
         QCOMPARE(state.index, index);
     }
 
-    void keyUsesTheLocaleDateSeparator()
+    // Label5 shows the date as the locale writes it; a new line is stored
+    // with "/" as the holiday list has it, and lines written under any
+    // locale are found for their day.
+    void keyShowsTheLocaleSeparatorAndLinesAreStoredWithSlashes()
     {
         auto fixture = std::make_unique<DialogFixture>([](FakePlatform &platform) {
             platform.setLocalTime({2021, 11, 23, 0, 0, 0, 0, 2});
@@ -189,7 +192,26 @@ private slots:
             key = dialog.Label5->text();
         }));
         QCOMPARE(key, QString("2021.11.23"));
-        QCOMPARE(lines(*fixture->widget), QStringList{"2021.11.23,勤労感謝"});
+        QCOMPARE(lines(*fixture->widget), QStringList{"2021/11/23,勤労感謝"});
+
+        EditorState again;
+        QVERIFY(fixture->open([&](TForm2 &dialog) { again = stateOf(dialog); }));
+        QCOMPARE(again.text, QString("勤労感謝"));
+        QCOMPARE(again.index, 0);
+    }
+
+    void aLineWrittenUnderAnotherLocaleIsFoundAndReplaced()
+    {
+        auto fixture = editorOn(NewYear, QStringList{"2021.1.1,Neujahr", "2021/1/2,b"});
+        EditorState state;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            state = stateOf(dialog);
+            typeText(dialog.Edit1, "元日");
+            click(dialog.AddBtn);
+        }));
+        QCOMPARE(state.text, QString("Neujahr"));
+        QCOMPARE(state.index, 0);
+        QCOMPARE(lines(*fixture->widget), (QStringList{"2021/1/1,元日", "2021/1/2,b"}));
     }
 
     void addOnADateWithoutEventGoesToTheTopAndIntoTheFile()

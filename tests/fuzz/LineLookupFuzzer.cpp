@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,23 +58,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
 
+    // A line is the key's when its date field names the key's day, or, for a
+    // key that names no day, when the field is the key itself.
+    const std::optional<NamedDay> keyDay = namedDay(key);
+    const auto isKeys = [&](const std::string &line) {
+        return keyDay ? namedDay(dateField(line)) == keyDay : dateField(line) == key;
+    };
     const int found = findLine(lines, key);
     if (found < -1 || found >= static_cast<int>(lines.size()))
         fail("index outside the list");
     const std::size_t limit = found < 0 ? lines.size() : static_cast<std::size_t>(found);
     for (std::size_t index = 0; index < limit; ++index) {
-        if (dateField(lines[index]) == key)
+        if (isKeys(lines[index]))
             fail("line " + std::to_string(index) + " matches above the one found");
     }
-    if (found >= 0 && dateField(lines[static_cast<std::size_t>(found)]) != key)
-        fail("the line found does not have the key as its date field");
+    if (found >= 0 && !isKeys(lines[static_cast<std::size_t>(found)]))
+        fail("the line found is not the key's");
 
     // A day key with a separator of the input finds the line written for it,
     // and only the line for exactly that day.
+    // Dates of the calendar's range: a negative number would read as a
+    // separator ("-") followed by a number.
+    const auto part = [&bytes](std::size_t offset, std::uint32_t range) {
+        return static_cast<int>(static_cast<std::uint32_t>(readInt(bytes, offset)) % range);
+    };
     LocalDateTime date;
-    date.year = readInt(bytes, 0) % 10000;
-    date.month = readInt(bytes, 4) % 13;
-    date.day = readInt(bytes, 8) % 32;
+    date.year = part(0, 10000);
+    date.month = part(4, 13);
+    date.day = part(8, 32);
     std::string separator(bytes.substr(0, std::min<std::size_t>(bytes.size(), 2)));
     if (separator.find_first_of(",\r\n") != std::string::npos || separator.empty() ||
         separator.find_first_of("0123456789-") != std::string::npos)

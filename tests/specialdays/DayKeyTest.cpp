@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,37 @@ TEST(LineText, IsEverythingAfterTheFirstComma)
     }
 }
 
-TEST(FindLine, FindsFirstLineWhoseDateFieldEqualsTheKey)
+// A date field names a day whatever separator it is written with: the
+// holiday list's "/", a German ".", an ISO "-", a Korean ". ".
+TEST(NamedDay, ReadsThreeNumbersWithAnyDateSeparator)
+{
+    struct Row
+    {
+        const char *name;
+        std::string field;
+        std::optional<NamedDay> day;
+    };
+    const std::vector<Row> rows = {
+        {"Slash", "2021/1/1", NamedDay{2021, 1, 1}},
+        {"Dot", "2021.12.31", NamedDay{2021, 12, 31}},
+        {"Dash", "2021-02-03", NamedDay{2021, 2, 3}},
+        {"DotAndBlank", "2021. 5. 3.", NamedDay{2021, 5, 3}},
+        {"LeadingBlank", " 2021/1/1", NamedDay{2021, 1, 1}},
+        {"TwoNumbers", "2021/1", std::nullopt},
+        {"FourNumbers", "2021/1/1/1", std::nullopt},
+        {"TextAfter", "2021/1/1 元日", std::nullopt},
+        {"Header", "国民の祝日・休日月日", std::nullopt},
+        {"Empty", "", std::nullopt},
+        {"TooManyDigits", "2021/1/1234567890", std::nullopt},
+        {"OtherSeparator", "2021年1月1日", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(namedDay(row.field), row.day);
+    }
+}
+
+TEST(FindLine, FindsFirstLineWhoseDateFieldNamesTheKeysDay)
 {
     struct Row
     {
@@ -80,7 +111,12 @@ TEST(FindLine, FindsFirstLineWhoseDateFieldEqualsTheKey)
         {"KeyInsideTextOnly", {"2021/1/15,2021/1/1の続き"}, "2021/1/1", -1},
         {"LineWithoutCommaEqualToKey", {"2021/1/1"}, "2021/1/1", 0},
         {"LineWithoutCommaLongerThanKey", {"2021/1/1 元日"}, "2021/1/1", -1},
-        {"OtherSeparator", {"2021/1/1,元日", "2021-1-1,初詣"}, "2021-1-1", 1},
+        {"AnySeparatorNamesTheSameDay", {"2021/1/1,元日", "2021-1-1,初詣"}, "2021-1-1", 0},
+        {"DotKeyFindsTheHolidayListsSlash", {"2021/1/11,成人の日", "2021/1/1,元日"}, "2021.1.1", 1},
+        {"KeyOfAKoreanLocale", {"2021/5/3,憲法記念日"}, "2021. 5. 3", 0},
+        {"LeadingZerosNameTheSameDay", {"2021/01/01,元日"}, "2021/1/1", 0},
+        {"OtherDayWithTheSameDigits", {"2021/11/1,x", "2021/1/11,y"}, "2021.1.11", 1},
+        {"KeyNamingNoDayMatchesItsOwnTextOnly", {"2021/1/1,a", "heute,b"}, "heute", 1},
         {"EmptyDateFieldIsNotAnyKey", {",text"}, "2021/1/1", -1},
     };
     for (const Row &row : rows) {

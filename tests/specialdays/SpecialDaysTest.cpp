@@ -66,8 +66,13 @@ TEST(ShowSpecialDays, JoinsTodaysHolidayAndEvent)
          "Y"},
         {"EventTextHoldingTodaysKey", newYear, "/", std::nullopt,
          Lines{"2021/1/15,2021/1/1の続き", "2021/1/1,初詣"}, "初詣"},
-        {"DashSeparator", newYear, "-", holidays2021,
-         Lines{"2021/1/1,スラッシュ", "2021-1-1,ダッシュ"}, "ダッシュ"},
+        // Under a locale that writes dates with another separator, the
+        // holiday list and events written under any locale are found.
+        {"DashLocale", newYear, "-", holidays2021,
+         Lines{"2021/1/1,スラッシュ", "2021-1-1,ダッシュ"}, "元日-スラッシュ"},
+        {"GermanLocale", newYear, ".", holidays2021, Lines{"2021/1/1,初詣"}, "元日-初詣"},
+        {"EventWrittenUnderAGermanLocale", newYear, "/", holidays2021, Lines{"2021.1.1,Neujahr"},
+         "元日-Neujahr"},
     };
 
     for (const Row &row : rows) {
