@@ -517,10 +517,13 @@ void TForm2::AddBtnClick()
         return;
     std::vector<std::string> &lines = events->lines;
     std::string line = pickedDayKey_ + "," + singleLine(Edit1->text());
-    if (index < 0 || index >= static_cast<int>(lines.size()))
+    if (index < 0 || index >= static_cast<int>(lines.size())) {
+        // New lines go to the top; the next 追加 for this day replaces it.
         lines.insert(lines.begin(), std::move(line));
-    else
+        index = 0;
+    } else {
         lines[index] = std::move(line);
+    }
     saveEventList();
 }
 

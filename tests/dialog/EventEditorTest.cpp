@@ -231,9 +231,12 @@ private slots:
         QCOMPARE(again.index, 0);
     }
 
-    void addTwiceInsertsTwiceUntilTheDateIsPickedAgain()
+    // After an insert the editor points at the inserted line: a second 追加
+    // for the same day (a corrected text, a double click) replaces it, and
+    // later edits change that one line.
+    void addTwiceOnADayWithoutEventMakesOneLine()
     {
-        auto fixture = editorOn(NewYear, std::nullopt);
+        auto fixture = editorOn(NewYear, QStringList{"2021/1/2,other"});
         QStringList afterTwo;
         EditorState picked;
         QVERIFY(fixture->open([&](TForm2 &dialog) {
@@ -247,10 +250,23 @@ private slots:
             typeText(dialog.Edit1, "C");
             click(dialog.AddBtn);
         }));
-        QCOMPARE(afterTwo, QStringList({"2021/1/1,B", "2021/1/1,A"}));
+        QCOMPARE(afterTwo, QStringList({"2021/1/1,B", "2021/1/2,other"}));
         QCOMPARE(picked.text, QString("B"));
         QCOMPARE(picked.index, 0);
-        const QStringList expected{"2021/1/1,C", "2021/1/1,A"};
+        const QStringList expected{"2021/1/1,C", "2021/1/2,other"};
+        QCOMPARE(lines(*fixture->widget), expected);
+    }
+
+    void addTwiceIntoANewListWritesItAsANewFile()
+    {
+        auto fixture = editorOn(NewYear, std::nullopt);
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, "A");
+            click(dialog.AddBtn);
+            typeText(dialog.Edit1, "B");
+            click(dialog.AddBtn);
+        }));
+        const QStringList expected{"2021/1/1,B"};
         QCOMPARE(lines(*fixture->widget), expected);
         // A list never read from a file is written as the system writes a new
         // file.
