@@ -388,6 +388,8 @@ void TForm2::SetMenuClick()
     if (!taken.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
         taken.DriveStr = ComboDriveBox->currentText().toStdString();
     widget_.applySettings(taken);
+    // An event edited or a holiday list downloaded shows at once.
+    widget_.fillSpecialDayLine();
     // The background last: a picture that cannot be read fails only after
     // everything else has reached the widget.
     widget_.ApplyFontColor();

@@ -268,11 +268,15 @@ void TForm1::ShowClock()
 
 void TForm1::followTheDay()
 {
-    const std::string key = dayKey(platform_.localTime(), platform_.dateSeparator());
-    if (key == specialDayKey_)
-        return;
-    // Noted first: a list that cannot be read is reported once, not on every tick.
-    specialDayKey_ = key;
+    if (dayKey(platform_.localTime(), platform_.dateSeparator()) != specialDayKey_)
+        fillSpecialDayLine();
+}
+
+void TForm1::fillSpecialDayLine()
+{
+    // The day is noted first: a list that cannot be read is reported once,
+    // not on every tick.
+    specialDayKey_ = dayKey(platform_.localTime(), platform_.dateSeparator());
     face_.content.Label6.text = specialDayLine(platform_, homePath_, day2_.get());
     faceChanged();
 }

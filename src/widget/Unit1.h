@@ -74,6 +74,9 @@ public:
     void ShowClock();
     // At the first tick of a new day the special-day line is filled for it.
     void followTheDay();
+    // Fills the special-day line for today: the holiday list read anew, the
+    // event looked up in Day2 as it stands.
+    void fillSpecialDayLine();
     void ShowMemory();
     void ShowCpu();
     void ShowDrive(const std::string &drive);

@@ -273,6 +273,33 @@ private slots:
         QCOMPARE(readBytes(fixture->file(EventListFileName)), newFileOf(expected));
     }
 
+    // Today's line on the face follows the editor once the dialog closes:
+    // an event added, changed or cleared, and a holiday list that arrived.
+    void theFaceShowsTodaysEventWhenTheDialogCloses()
+    {
+        auto fixture = editorOn(NewYear, QStringList{"2021/1/1,初詣"});
+        const auto shown = [&] {
+            return QString::fromStdString(fixture->widget->face().content.Label6.text);
+        };
+        QCOMPARE(shown(), QString("初詣"));
+        QString whileOpen;
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            typeText(dialog.Edit1, "書き初め");
+            click(dialog.AddBtn);
+            whileOpen = shown();
+        }));
+        QCOMPARE(whileOpen, QString("初詣"));
+        QCOMPARE(shown(), QString("書き初め"));
+
+        writeBytes(fixture->file(HolidayListFileName), QByteArray("2021/1/1,元日\r\n"));
+        QVERIFY(fixture->open([&](TForm2 &dialog) {
+            whenModal<QMessageBox>(&dialog, "ResetConfirmation",
+                                   [](QMessageBox *box) { click(box->button(QMessageBox::Ok)); });
+            click(dialog.ResetBtn);
+        }));
+        QCOMPARE(shown(), QString("元日"));
+    }
+
     void addOnADateWithALineReplacesItEveryTime()
     {
         auto fixture = editorOn(NewYear, QStringList{"2020/12/31,X", "2021/1/1,Y", "2021/1/1,Z"});
