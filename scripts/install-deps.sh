@@ -13,6 +13,8 @@ set -euo pipefail
 packages=(
     cmake g++ make ccache pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-shape0-dev
+    # Qt's own texts in Japanese (the Windows build embeds them from here)
+    qt6-translations-l10n
     libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev

@@ -2,8 +2,12 @@
 
 #include "ErrorReport.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
+#include <memory>
 
 #if defined(Q_OS_UNIX)
 #include <clocale>
@@ -20,6 +24,7 @@ Application::Application(int &argc, char **argv)
     // and box carries exactly its own title.
     setApplicationName("Perchlet");
     setQuitOnLastWindowClosed(false);
+    installQtTranslation(*this);
 #if defined(Q_OS_UNIX)
     // Qt has just taken the user's locale. Under one whose character set is
     // not UTF-8 (the bare C locale of a fresh machine or a minimal session),
@@ -29,6 +34,20 @@ Application::Application(int &argc, char **argv)
     if (std::strcmp(characterSet, "UTF-8") != 0 && std::strcmp(characterSet, "utf8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
 #endif
+}
+
+bool installQtTranslation(QCoreApplication &application)
+{
+    // Built into the program where Qt is (Windows), else the system's.
+    const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(japanese, "qtbase", "_", ":/translations") &&
+        !translator->load(japanese, "qtbase", "_",
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator->setParent(&application);
+    QCoreApplication::installTranslator(translator.release());
+    return true;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

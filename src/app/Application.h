@@ -26,6 +26,11 @@ public:
     static void showCreationError(const QString &message);
 };
 
+// Qt's own texts (the buttons and titles of the colour and file choosers and
+// of message boxes) in Japanese, as every text of the program is, whatever the
+// user's locale. Whether the translation was found.
+bool installQtTranslation(QCoreApplication &application);
+
 // Creates the widget and everything it needs; returns the process exit code
 // once the widget has closed, or 1 after the error box when creation fails.
 int runApplication(const std::function<std::shared_ptr<void>()> &createWindows);

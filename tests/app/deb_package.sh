@@ -3,7 +3,8 @@
 # folder, so the build tree stays as it is) and checks what it holds and
 # what it asks for: program, desktop entry, icon and copyright under /usr and
 # nothing elsewhere, the network module, the Qt and C libraries found by
-# dpkg-shlibdeps (Qt Network through the module) and a Japanese font.
+# dpkg-shlibdeps (Qt Network through the module), a Japanese font and Qt's
+# Japanese translations.
 #   deb_package.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 build=$1 source=$2 version=$3
@@ -60,4 +61,6 @@ has_entry '^libc6 \(>= ' || fail "Depends lacks libc6: $depends"
 has_entry '^libqt6network6(\.[0-9]+)? \(>= 6' || fail "Depends lacks libqt6network6: $depends"
 has_entry '^fonts-ipafont-gothic \| fonts-noto-cjk$' ||
     fail "Depends lacks the Japanese font alternative: $depends"
+# Qt's own dialogs in Japanese.
+has_entry '^qt6-translations-l10n$' || fail "Depends lacks qt6-translations-l10n: $depends"
 echo "$(basename "$deb"): $(wc -l <<<"$paths") entries, Depends: $depends"

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -422,6 +423,34 @@ private slots:
         }));
         QCOMPARE(items, QStringList({"/", "/b", "/c"}));
         QCOMPARE(fixture.widget->settings().DriveStr, std::string("/c"));
+    }
+
+    // Qt's own choosers speak the program's language, whatever the locale.
+    void theColourAndFileChoosersSpeakJapanese()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        QString colourTitle, colourCancel, fileAccept, fileCancel;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            whenModal<QColorDialog>(dialog.ComboColorBox1, "ColorDialog", [&](QColorDialog *box) {
+                colourTitle = box->windowTitle();
+                colourCancel =
+                    box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text();
+                box->reject();
+            });
+            click(dialog.ComboColorBox1);
+            whenModal<QFileDialog>(&dialog, "OpenDialog1", [&](QFileDialog *box) {
+                auto *buttons = box->findChild<QDialogButtonBox *>("buttonBox");
+                fileAccept = buttons->button(QDialogButtonBox::Open)->text();
+                fileCancel = buttons->button(QDialogButtonBox::Cancel)->text();
+                box->reject();
+            });
+            click(dialog.SelectFileBtn);
+        }));
+        QVERIFY2(colourTitle.startsWith("色"), qPrintable(colourTitle));
+        QCOMPARE(colourCancel.remove('&'), QString("キャンセル"));
+        QVERIFY2(fileAccept.contains("開く"), qPrintable(fileAccept));
+        QCOMPARE(fileCancel.remove('&'), QString("キャンセル"));
     }
 
     // The picture path is taken at once; the background follows only when
