@@ -16,8 +16,9 @@
 # same load, taking turns. Per run it prints the means of the /proc/stat
 # reference and of the sampler, the mean absolute difference per tick in
 # percentage points, the share of time stolen by the hypervisor (counted idle
-# by both) and the one-minute load average; then per program and load the
-# medians with their spread (smallest to largest).
+# by both), the one-minute load average, and the steady ticks (no process
+# started or ended) with their own mean absolute difference; then per program
+# and load the medians with their spread (smallest to largest).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -122,17 +123,20 @@ value() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$summary"; }
 
 results=$work/results
 summary=
-printf '%-6s %-8s %5s %9s %8s %11s %6s %8s\n' round load program reference sampler "|difference|" steal "load avg"
+format='%-6s %-8s %5s %9s %8s %12s %6s %8s %6s %13s\n'
+# shellcheck disable=SC2059 # one format for the head and the rows
+printf "$format" round load program reference sampler "|difference|" steal "load avg" steady "|diff| steady"
 for round in $(seq 1 "$rounds"); do
     for load in $loads; do
         start_load "$load"
         for index in "${!programs[@]}"; do
             summary=$("${programs[$index]}" "$ticks" 2 | grep '^summary ')
             load_average=$(cut -d' ' -f1 /proc/loadavg)
-            line="$round $load $((index + 1)) $(value reference) $(value sampler) $(value difference) $(value steal) $load_average"
+            line="$round $load $((index + 1)) $(value reference) $(value sampler) $(value difference)"
+            line+=" $(value steal) $load_average $(value steady) $(value steadydifference)"
             echo "$line" >>"$results"
-            # shellcheck disable=SC2086
-            printf '%-6s %-8s %5s %9s %8s %11s %6s %8s\n' $line
+            # shellcheck disable=SC2086,SC2059
+            printf "$format" $line
         done
         stop_load
     done
@@ -146,20 +150,24 @@ if [[ ${#programs[@]} -gt 1 ]]; then
 fi
 echo
 echo "medians over $rounds round(s), spread smallest..largest"
-printf '%-8s %7s %-17s %-17s %-17s %-17s\n' load program reference sampler "|difference|" "load avg"
+format='%-8s %7s %-20s %-20s %-20s %-17s %-20s\n'
+# shellcheck disable=SC2059
+printf "$format" load program reference sampler "|difference|" "load avg" "|diff| steady"
 for load in $loads; do
     for index in "${!programs[@]}"; do
         row="$load $((index + 1))"
-        for column in 4 5 6 8; do
+        for column in 4 5 6 8 10; do
             row+=" $(awk -v load="$load" -v program=$((index + 1)) -v column=$column '
-                $2 == load && $3 == program { print $column }' "$results" | sort -g | awk '
+                $2 == load && $3 == program && $column != "-" { print $column }' "$results" |
+                sort -g | awk '
                 { value[NR] = $1 }
                 END {
+                    if (NR == 0) { printf "-"; exit }
                     median = NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2
                     printf "%.2f(%.2f..%.2f)", median, value[1], value[NR]
                 }')"
         done
-        # shellcheck disable=SC2086
-        printf '%-8s %7s %-17s %-17s %-17s %-17s\n' $row
+        # shellcheck disable=SC2086,SC2059
+        printf "$format" $row
     done
 done

@@ -4,6 +4,7 @@
 // points, over all ticks and over the steady ones, in which no process
 // started or ended. The last line is the summary for scripts:
 //   summary ticks=N reference=R sampler=S difference=D steal=T steady=K steadydifference=E
+// (E is "-" when no tick was steady)
 // Usage: cpu_accuracy [ticks=30] [warm-up ticks=2]
 
 #include "LinuxPlatform.h"
@@ -124,10 +125,14 @@ int main(int argc, char **argv)
                 mean(steadyDifferenceSum, steady));
     std::printf("mean absolute difference over all %d ticks: %.2f percentage points\n", measured,
                 mean(differenceSum, measured));
+    // "-" for the steady difference when no tick was steady.
+    char steadyDifference[32] = "-";
+    if (steady > 0)
+        std::snprintf(steadyDifference, sizeof steadyDifference, "%.2f",
+                      mean(steadyDifferenceSum, steady));
     std::printf("summary ticks=%d reference=%.2f sampler=%.2f difference=%.2f steal=%.2f "
-                "steady=%d steadydifference=%.2f\n",
+                "steady=%d steadydifference=%s\n",
                 measured, mean(referenceSum, measured), mean(samplerSum, measured),
-                mean(differenceSum, measured), mean(stealSum, measured), steady,
-                mean(steadyDifferenceSum, steady));
+                mean(differenceSum, measured), mean(stealSum, measured), steady, steadyDifference);
     return measured > 0 ? 0 : 1;
 }
