@@ -1,8 +1,11 @@
 // Prints, once a second, the sampler's total next to the busy share of all
 // processor time computed from /proc/stat over the same second, and at the
-// end the mean absolute difference in percentage points: over the steady
-// ticks, in which no process started or ended, and over all ticks.
-// Usage: cpu_accuracy [steady ticks=30] [warm-up ticks=2] [most ticks=300]
+// end the means of both and the mean absolute difference in percentage
+// points, over all ticks and over the steady ones, in which no process
+// started or ended. The last line is the summary for scripts:
+//   summary ticks=N reference=R sampler=S difference=D steal=T steady=K steadydifference=E
+// (E is "-" when no tick was steady)
+// Usage: cpu_accuracy [ticks=30] [warm-up ticks=2]
 
 #include "LinuxPlatform.h"
 #include "uTotalCpuUsagePct.h"
@@ -24,6 +27,7 @@ namespace {
 struct Counters
 {
     unsigned long long busy = 0;
+    unsigned long long steal = 0;
     unsigned long long all = 0;
 };
 
@@ -47,6 +51,7 @@ Counters readCounters()
     const auto [user, nice, system, idle, iowait, irq, softirq, steal] = value;
     Counters counters;
     counters.busy = user + nice + system + irq + softirq;
+    counters.steal = steal;
     counters.all = counters.busy + idle + iowait + steal;
     return counters;
 }
@@ -60,56 +65,74 @@ std::vector<std::uint32_t> cachedIds()
     return ids;
 }
 
+double share(unsigned long long part, unsigned long long whole)
+{
+    return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int steadyTicks = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int ticks = argc > 1 ? std::atoi(argv[1]) : 30;
     const int warmUp = argc > 2 ? std::atoi(argv[2]) : 2;
-    const int mostTicks = argc > 3 ? std::atoi(argv[3]) : 300;
 
     perchlet::LinuxPlatform platform;
     Counters previous = readCounters();
     perchlet::CpuUsageModule module(platform);
     std::vector<std::uint32_t> previousIds = cachedIds();
 
-    double steadySum = 0;
-    double allSum = 0;
+    double referenceSum = 0;
+    double samplerSum = 0;
+    double differenceSum = 0;
+    double stealSum = 0;
+    double steadyDifferenceSum = 0;
     int steady = 0;
     int measured = 0;
     auto next = std::chrono::steady_clock::now();
     std::printf("tick  sampler  reference  difference\n");
-    for (int tick = -warmUp; tick < mostTicks && steady < steadyTicks; ++tick) {
+    for (int tick = -warmUp; tick < ticks; ++tick) {
         next += std::chrono::seconds(1);
         std::this_thread::sleep_until(next);
         const Counters now = readCounters();
         const double sampler = perchlet::GetTotalCpuUsagePct();
-        const double reference = now.all > previous.all
-                                     ? 100.0 * static_cast<double>(now.busy - previous.busy) /
-                                           static_cast<double>(now.all - previous.all)
-                                     : 0;
+        const double reference = share(now.busy - previous.busy, now.all - previous.all);
+        const double steal = share(now.steal - previous.steal, now.all - previous.all);
         previous = now;
         std::vector<std::uint32_t> ids = cachedIds();
-        // A process that started or ended within the second is not counted
-        // in full by any sampler of this kind; such seconds are not steady.
+        // A second in which no process started or ended: all a per-process
+        // sum can see.
         const bool isSteady = ids == previousIds;
         previousIds = std::move(ids);
         if (tick < 0)
             continue;
         const double difference = sampler - reference;
         ++measured;
-        allSum += std::fabs(difference);
+        referenceSum += reference;
+        samplerSum += sampler;
+        differenceSum += std::fabs(difference);
+        stealSum += steal;
         if (isSteady) {
             ++steady;
-            steadySum += std::fabs(difference);
+            steadyDifferenceSum += std::fabs(difference);
         }
         std::printf("%4d  %7.2f  %9.2f  %10.2f%s\n", tick + 1, sampler, reference, difference,
                     isSteady ? "" : "  (processes started or ended)");
         std::fflush(stdout);
     }
+    const auto mean = [](double sum, int count) { return count > 0 ? sum / count : 0.0; };
     std::printf("mean absolute difference over %d steady ticks: %.2f percentage points\n", steady,
-                steady > 0 ? steadySum / steady : 0.0);
+                mean(steadyDifferenceSum, steady));
     std::printf("mean absolute difference over all %d ticks: %.2f percentage points\n", measured,
-                measured > 0 ? allSum / measured : 0.0);
-    return steady == steadyTicks ? 0 : 1;
+                mean(differenceSum, measured));
+    // "-" for the steady difference when no tick was steady.
+    char steadyDifference[32] = "-";
+    if (steady > 0)
+        std::snprintf(steadyDifference, sizeof steadyDifference, "%.2f",
+                      mean(steadyDifferenceSum, steady));
+    std::printf("summary ticks=%d reference=%.2f sampler=%.2f difference=%.2f steal=%.2f "
+                "steady=%d steadydifference=%s\n",
+                measured, mean(referenceSum, measured), mean(samplerSum, measured),
+                mean(differenceSum, measured), mean(stealSum, measured), steady, steadyDifference);
+    return measured > 0 ? 0 : 1;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // The total CPU load of the machine as the sum of every process's share of
-// processor time since that process's previous sample. One stored sample per
-// process lives in the module's cache, from CpuUsageModule's construction to
-// its destruction.
+// processor time since that process's previous sample, plus what that sum
+// cannot see over the span since the previous total: a process started within
+// the span counts its whole time against the span, and the busy time that the
+// processes seen do not account for (processes that ended) counts too. One
+// stored sample per process lives in the module's cache, from
+// CpuUsageModule's construction to its destruction.
 
 #include "Platform.h"
 
@@ -68,8 +71,9 @@ private:
 };
 
 // The total CPU load in percent, not clamped: it can fall below 0 or exceed
-// 100. Throws std::logic_error when no CpuUsageModule is alive, as do the
-// functions below.
+// 100. Without a span of its own (the baseline, and the call after a failed
+// snapshot or system-times reading) it is the sum of shares alone. Throws
+// std::logic_error when no CpuUsageModule is alive, as do the functions below.
 double GetTotalCpuUsagePct();
 
 // Appends the ids of one fresh process snapshot and sorts the whole list

@@ -47,6 +47,9 @@ struct SystemTimes
 {
     std::uint64_t kernel = 0;
     std::uint64_t user = 0;
+    // The part of the kernel time in which the processors did no work of this
+    // system; nothing when the system does not tell it apart.
+    std::optional<std::uint64_t> idle = std::nullopt;
 };
 
 // One process's cumulative times in 100-nanosecond units. The creation time

@@ -70,14 +70,16 @@ TEST(ProcFsParse, ReadsSystemTimesFromTheCpuLine)
     {
         const char *name;
         std::string text;
-        std::optional<SystemTimes> times; // kernel, user
+        std::optional<SystemTimes> times; // kernel, user, idle
     };
     const std::vector<Case> cases{
-        // user nice system idle iowait irq softirq steal guest guest_nice
+        // user nice system idle iowait irq softirq steal guest guest_nice;
+        // waiting for I/O and time stolen by the hypervisor count as idle
         {"all fields", "cpu  2500 7 1701 66828 264 3 180 9 11 13\ncpu0 1 2 3 4\n",
-         SystemTimes{(1701 + 66828 + 264 + 3 + 180 + 9) * 100'000ull, (2500 + 7) * 100'000ull}},
+         SystemTimes{(1701 + 66828 + 264 + 3 + 180 + 9) * 100'000ull, (2500 + 7) * 100'000ull,
+                     (66828 + 264 + 9) * 100'000ull}},
         {"old kernel with four fields", "cpu  10 20 30 40\n",
-         SystemTimes{(30 + 40) * 100'000ull, (10 + 20) * 100'000ull}},
+         SystemTimes{(30 + 40) * 100'000ull, (10 + 20) * 100'000ull, 40 * 100'000ull}},
         {"per-processor line first", "cpu0 1 2 3 4\n", std::nullopt},
         {"too few fields", "cpu  10 20 30\n", std::nullopt},
         {"not a number", "cpu  10 x 30 40\n", std::nullopt},
@@ -90,6 +92,7 @@ TEST(ProcFsParse, ReadsSystemTimesFromTheCpuLine)
         if (times) {
             EXPECT_EQ(times->kernel, row.times->kernel);
             EXPECT_EQ(times->user, row.times->user);
+            EXPECT_EQ(times->idle, row.times->idle);
         }
     }
 }
@@ -254,6 +257,11 @@ TEST(ProcFs, SystemTimesGrow)
     const std::optional<SystemTimes> after = systemTimes();
     ASSERT_TRUE(after);
     EXPECT_GE(after->kernel + after->user, before->kernel + before->user + 500'000);
+    // The idle part is within the kernel time, and the time burnt was busy.
+    ASSERT_TRUE(before->idle && after->idle);
+    EXPECT_LE(*after->idle, after->kernel);
+    EXPECT_GE(after->kernel + after->user - *after->idle,
+              before->kernel + before->user - *before->idle + 500'000);
 }
 
 TEST(ProcFs, IdZeroAndMissingProcessesCannotBeOpened)

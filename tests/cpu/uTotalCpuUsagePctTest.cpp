@@ -75,12 +75,12 @@ TEST(GetTotalCpuUsagePct, MeasuresOneProcessSinceItsPreviousSample)
         double share;
     };
     const std::vector<Case> cases{
-        {"new process: lifetime over all processor time since boot",
+        {"process started since the previous total: its lifetime over the span",
          std::nullopt,
          {400, 100},
          process(5, 30, 20),
          {800, 200},
-         50.0 / 1000 * 100},
+         50.0 / 500 * 100},
         {"known process: its share of the span",
          process(5, 10, 5),
          {400, 100},
@@ -105,12 +105,12 @@ TEST(GetTotalCpuUsagePct, MeasuresOneProcessSinceItsPreviousSample)
          process(5, 40, 25),
          {300, 100},
          0},
-        {"reused id, other creation time: measured as new",
+        {"reused id, other creation time: measured as new, over the span",
          process(5, 10, 5),
          {400, 100},
          process(9, 3, 2),
          {800, 200},
-         5.0 / 1000 * 100},
+         5.0 / 500 * 100},
         {"same creation time, lower times: negative, not clamped",
          process(5, 10, 5),
          {400, 100},
@@ -258,7 +258,8 @@ TEST(GetTotalCpuUsagePct, AddsSharesInAscendingOrderOfId)
 TEST(GetTotalCpuUsagePct, ReadsSystemTimesAnewForEachOpenedProcess)
 {
     // Every reading advances the system times, so each process is measured
-    // against readings of its own.
+    // against readings of its own. The total reads them once more for its
+    // own span.
     Sampler sampler;
     int readings = 0;
     SystemTimes current{1000, 0};
@@ -279,8 +280,165 @@ TEST(GetTotalCpuUsagePct, ReadsSystemTimesAnewForEachOpenedProcess)
     sampler.platform.process(1).times.kernel = 10;
     sampler.platform.process(2).times.kernel = 10;
     readings = 0;
-    EXPECT_DOUBLE_EQ(sampler.sample(), 10.0 / 200 * 100 + 10.0 / 200 * 100);
-    EXPECT_EQ(readings, 2);
+    EXPECT_DOUBLE_EQ(sampler.sample(), 10.0 / 300 * 100 + 10.0 / 300 * 100);
+    EXPECT_EQ(readings, 3);
+}
+
+using ProcessList = std::vector<std::pair<std::uint32_t, FakePlatform::Process>>;
+
+TEST(GetTotalCpuUsagePct, CountsWhatThePerProcessSumCannotSee)
+{
+    // Over the span all processors spend 1000 units; 300 of them idle, so
+    // 70 % busy. Since boot 16000 units passed.
+    const SystemTimes atBaseline{10000, 5000, 4000};
+    const SystemTimes now{10600, 5400, 4300};
+    const SystemTimes atBaselineNoIdle{10000, 5000};
+    const SystemTimes nowNoIdle{10600, 5400};
+    struct Case
+    {
+        const char *name;
+        ProcessList atBaseline;
+        SystemTimes baselineSystem;
+        ProcessList now;
+        SystemTimes nowSystem;
+        double total;
+    };
+    const std::vector<Case> cases{
+        {"steady set that accounts for the busy time: the sum of its shares",
+         {{1, process(1, 1000, 500)}, {2, process(2, 2000, 0)}},
+         atBaseline,
+         {{1, process(1, 1200, 700)}, {2, process(2, 2300, 0)}},
+         now,
+         70},
+        {"process ended within the span: the busy time the others leave",
+         {{1, process(1, 1000, 500)}, {2, process(2, 2000, 0)}, {3, process(3, 500, 500)}},
+         atBaseline,
+         {{1, process(1, 1200, 700)}, {2, process(2, 2200, 0)}},
+         now,
+         70},
+        {"processes started and ended within the span, never listed: the busy time left",
+         {{1, process(1, 1000, 500)}, {2, process(2, 2000, 0)}},
+         atBaseline,
+         {{1, process(1, 1200, 700)}, {2, process(2, 2200, 0)}},
+         now,
+         70},
+        {"process started within the span: its whole time over the span, counted once",
+         {{1, process(1, 1000, 500)}},
+         atBaseline,
+         {{1, process(1, 1200, 700)}, {5, process(9, 200, 100)}},
+         now,
+         40 + 30},
+        {"process started within the span, idle time unknown: its whole time over the span",
+         {{1, process(1, 1000, 500)}},
+         atBaselineNoIdle,
+         {{1, process(1, 1200, 700)}, {5, process(9, 200, 100)}},
+         nowNoIdle,
+         40 + 30},
+        {"reused id: the new process over the span, the ended one from the busy time",
+         {{1, process(1, 1000, 500)}, {7, process(5, 1000, 0)}},
+         atBaseline,
+         {{1, process(1, 1200, 700)}, {7, process(8, 100, 50)}},
+         now,
+         70},
+        {"reused id, idle time unknown: the new process over the span",
+         {{1, process(1, 1000, 500)}, {7, process(5, 1000, 0)}},
+         atBaselineNoIdle,
+         {{1, process(1, 1200, 700)}, {7, process(8, 100, 50)}},
+         nowNoIdle,
+         40 + 15},
+        {"mostly idle span with an ended process: idle time never counted",
+         {{0, process(0, 4000, 0)}, {1, process(1, 1000, 500)}, {3, process(3, 500, 500)}},
+         atBaseline,
+         {{0, process(0, 4850, 0)}, {1, process(1, 1050, 500)}},
+         SystemTimes{10900, 5100, 4850},
+         15},
+        {"processes seen beyond the busy time: nothing taken off",
+         {{1, process(1, 1000, 500)}, {2, process(2, 2000, 0)}},
+         atBaseline,
+         {{1, process(1, 1250, 750)}, {2, process(2, 2300, 0)}},
+         now,
+         80},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        Sampler sampler;
+        sampler.platform.setSystemTimes(row.baselineSystem);
+        for (const auto &[id, listed] : row.atBaseline)
+            sampler.platform.setProcess(id, listed);
+        sampler.start();
+
+        for (const auto &[id, listed] : row.atBaseline)
+            sampler.platform.removeProcess(id);
+        for (const auto &[id, listed] : row.now)
+            sampler.platform.setProcess(id, listed);
+        sampler.platform.setSystemTimes(row.nowSystem);
+        EXPECT_DOUBLE_EQ(sampler.sample(), row.total);
+    }
+}
+
+TEST(GetTotalCpuUsagePct, AfterAFailureCountsOnlyTheSharesUntilItHasASpanAgain)
+{
+    // Each call the machine is 70 % busy, and the one process listed takes
+    // 40 %: the rest is spent by processes that start and end between calls.
+    const auto systemAt = [](std::uint64_t call) {
+        return SystemTimes{10000 + 600 * call, 5000 + 400 * call, 4000 + 300 * call};
+    };
+    const auto listedAt = [](std::uint64_t call) {
+        return process(1, 1000 + 200 * call, 500 + 200 * call);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakePlatform &, SystemTimes)> fail;
+        double failedCall;
+        double nextCall;
+    };
+    const std::vector<Case> cases{
+        {"system times cannot be read",
+         [](FakePlatform &platform, SystemTimes) { platform.setSystemTimes(std::nullopt); }, 0,
+         // the process's share over both calls' span
+         800.0 / 2000 * 100},
+        {"only the total's reading fails",
+         [](FakePlatform &platform, SystemTimes system) {
+             platform.setSystemTimes(std::nullopt);
+             platform.setOnSystemTimesRead(
+                 [&platform, system] { platform.setSystemTimes(system); });
+         },
+         40, 40},
+        {"the snapshot fails",
+         [](FakePlatform &platform, SystemTimes system) {
+             platform.setSystemTimes(system);
+             platform.setSnapshotFails(true);
+         },
+         0,
+         // a first sample again: its lifetime over all time since boot
+         (1600.0 + 1100) / (11800 + 6200) * 100},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        Sampler sampler;
+        sampler.platform.setSystemTimes(systemAt(0));
+        sampler.platform.setProcess(1, listedAt(0));
+        sampler.start();
+
+        const auto advanceTo = [&](std::uint64_t call) {
+            sampler.platform.setProcess(1, listedAt(call));
+            sampler.platform.setSystemTimes(systemAt(call));
+        };
+        advanceTo(1);
+        EXPECT_DOUBLE_EQ(sampler.sample(), 70);
+
+        sampler.platform.setProcess(1, listedAt(2));
+        row.fail(sampler.platform, systemAt(2));
+        EXPECT_DOUBLE_EQ(sampler.sample(), row.failedCall);
+        sampler.platform.setOnSystemTimesRead({});
+        sampler.platform.setSnapshotFails(false);
+
+        advanceTo(3);
+        EXPECT_DOUBLE_EQ(sampler.sample(), row.nextCall);
+        advanceTo(4);
+        EXPECT_DOUBLE_EQ(sampler.sample(), 70);
+    }
 }
 
 TEST(CpuUsageModule, OneModuleAtATimeAndNoneMeansNoSampler)

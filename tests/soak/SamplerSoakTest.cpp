@@ -1,6 +1,7 @@
 // The CPU usage sampler over a long run of processes that start, end and hand
 // their ids on to new ones: the cache always holds exactly the live processes,
-// no process handle stays open, and the total stays a share of the machine.
+// no process handle stays open, the total stays a share of the machine and
+// never falls below the machine's busy share.
 
 #include "FakePlatform.h"
 #include "uTotalCpuUsagePct.h"
@@ -46,23 +47,26 @@ TEST(SamplerSoak, CacheFollowsTheLiveProcessesThroughStartsEndsAndReusedIds)
         return std::uniform_int_distribution<std::uint64_t>(0, limit)(random);
     };
 
-    SystemTimes system{5'000'000, 3'000'000};
+    SystemTimes system{5'000'000, 3'000'000, 2'000'000};
     platform.setSystemTimes(system);
     std::uint64_t nextCreation = 1;
     std::set<std::uint32_t> live;
-    auto start = [&](std::uint32_t id) {
+    // A process started between two calls has run only since then.
+    auto start = [&](std::uint32_t id, bool ranBefore) {
         FakePlatform::Process process;
-        process.times = {nextCreation++, pick(mostPerProcess / 2), pick(mostPerProcess / 2)};
+        process.times = {nextCreation++, ranBefore ? pick(mostPerProcess / 2) : 0,
+                         ranBefore ? pick(mostPerProcess / 2) : 0};
         platform.setProcess(id, process);
         live.insert(id);
     };
-    start(0); // the idle process, listed but never opened
+    start(0, true); // the idle process, listed but never opened
     for (std::uint32_t id = 1; id < 12; ++id)
-        start(id);
+        start(id, true);
 
     CpuUsageModule module(platform);
     int snapshotFailures = 0;
     int reusedIds = 0;
+    bool previousSnapshotFailed = false;
     for (int call = 0; call < calls; ++call) {
         // Processes end, some handing their id straight on to a new process,
         // and start.
@@ -72,14 +76,14 @@ TEST(SamplerSoak, CacheFollowsTheLiveProcessesThroughStartsEndsAndReusedIds)
             platform.removeProcess(id);
             live.erase(ending);
             if (chance(30)) {
-                start(id);
+                start(id, false);
                 ++reusedIds;
             }
         }
         if (live.size() < mostProcesses && chance(30)) {
             const auto id = static_cast<std::uint32_t>(pick(largestId - 1) + 1);
             if (!live.contains(id))
-                start(id);
+                start(id, false);
         }
         for (const std::uint32_t id : live) {
             if (id == 0)
@@ -90,13 +94,23 @@ TEST(SamplerSoak, CacheFollowsTheLiveProcessesThroughStartsEndsAndReusedIds)
             process.canOpen = !chance(2);
         }
         const std::uint64_t kernelShare = pick(tickTime);
+        const std::uint64_t idleShare = pick(kernelShare);
         system.kernel += kernelShare;
         system.user += tickTime - kernelShare;
+        *system.idle += idleShare;
         platform.setSystemTimes(system);
         const bool snapshotFails = chance(1);
         platform.setSnapshotFails(snapshotFails);
 
         const double total = GetTotalCpuUsagePct();
+        // The busy time of the tick counts in full once two snapshots in a
+        // row have been taken.
+        if (!snapshotFails && !previousSnapshotFailed) {
+            const double busyShare =
+                static_cast<double>(tickTime - idleShare) / static_cast<double>(tickTime) * 100;
+            ASSERT_GE(total, busyShare - 1e-9) << "call " << call;
+        }
+        previousSnapshotFailed = snapshotFails;
 
         snapshotFailures += snapshotFails ? 1 : 0;
         if (snapshotFails) {

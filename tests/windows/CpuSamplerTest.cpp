@@ -38,5 +38,19 @@ TEST(CpuSamplerWindows, CacheFollowsTheProcessSnapshot)
               0u);
 }
 
+TEST(CpuSamplerWindows, SystemTimesCarryTheIdleTime)
+{
+    // The idle output of GetSystemTimes: without it the total cannot count the
+    // busy time of processes that ended between two samples.
+    WindowsPlatform platform;
+    const std::optional<SystemTimes> before = platform.systemTimes();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(before->idle);
+    ::Sleep(50);
+    const std::optional<SystemTimes> after = platform.systemTimes();
+    ASSERT_TRUE(after && after->idle);
+    EXPECT_GE(*after->idle, *before->idle);
+}
+
 } // namespace
 } // namespace perchlet

@@ -54,6 +54,7 @@ public:
     Process &process(std::uint32_t processId) { return processes_.at(processId); }
     void setSnapshotOrder(std::vector<std::uint32_t> order) { snapshotOrder_ = std::move(order); }
     void setSnapshotFails(bool fails) { snapshotFails_ = fails; }
+    // System times as set; their idle part stays unknown unless set too.
     void setSystemTimes(std::optional<SystemTimes> times) { systemTimes_ = times; }
     // Called on every system-times reading, after it; lets a test advance time
     // between the readings of one sampler call.

@@ -193,6 +193,10 @@ std::optional<SystemTimes> parseSystemStat(std::string_view text, std::uint64_t 
     SystemTimes times;
     times.kernel = ticksToUnits(system + irq + softirq + idle + iowait + steal, ticksPerSecond);
     times.user = ticksToUnits(user + nice, ticksPerSecond);
+    // Waiting for I/O is idle too, and so is the time a hypervisor gave to
+    // other machines: no process of this system ran, and no process's own
+    // times hold it.
+    times.idle = ticksToUnits(idle + iowait + steal, ticksPerSecond);
     return times;
 }
 

@@ -66,8 +66,9 @@ std::uint64_t ticksToUnits(std::uint64_t ticks, std::uint64_t ticksPerSecond);
 std::optional<ProcessTimes> parseProcessStat(std::string_view text, std::uint64_t ticksPerSecond);
 
 // The system times of the first line of /proc/stat ("cpu  user nice system
-// idle iowait irq softirq steal ..."); nothing when the text does not start
-// with that line.
+// idle iowait irq softirq steal ..."): kernel is system + irq + softirq +
+// idle + iowait + steal, user is user + nice, idle is idle + iowait + steal;
+// nothing when the text does not start with that line.
 std::optional<SystemTimes> parseSystemStat(std::string_view text, std::uint64_t ticksPerSecond);
 
 } // namespace perchlet::procfs

@@ -197,7 +197,7 @@ std::optional<SystemTimes> WindowsPlatform::systemTimes()
     FILETIME idle = {}, kernel = {}, user = {};
     if (!::GetSystemTimes(&idle, &kernel, &user))
         return std::nullopt;
-    return SystemTimes{countOf(kernel), countOf(user)};
+    return SystemTimes{countOf(kernel), countOf(user), countOf(idle)};
 }
 
 } // namespace perchlet
