@@ -11,6 +11,7 @@ add_library(perchlet_platform_windows STATIC
     ${PERCHLET_PLATFORM_DIR}/windows/AtomicFile.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/AutoStart.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/FilePaths.cpp
+    ${PERCHLET_PLATFORM_DIR}/windows/InstanceLock.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/JapaneseEra.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/PlatformFactory.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/SystemFonts.cpp

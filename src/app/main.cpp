@@ -3,9 +3,11 @@
 
 #include "Application.h"
 #include "ErrorReport.h"
+#include "InstanceLock.h"
 #include "PlatformFactory.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WindowSystem.h"
 #include "uTotalCpuUsagePct.h"
 
 int main(int argc, char **argv)
@@ -20,8 +22,17 @@ int main(int argc, char **argv)
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     perchlet::Application application(argc, argv);
+    // One running copy per folder of files: two would each write back their
+    // own settings and events over the other's. A second start raises the
+    // running widget and ends at once, having written nothing.
+    const std::string homePath = perchlet::defaultHomePath();
+    perchlet::InstanceLock lock(homePath + perchlet::InstanceLockFileName);
+    if (lock.state() == perchlet::InstanceLock::State::HeldElsewhere) {
+        perchlet::bringToFront(QString::fromStdString(lock.note()));
+        return 0;
+    }
     return perchlet::runApplication([&]() -> std::shared_ptr<void> {
-        auto widget = std::make_shared<perchlet::TForm1>(platform);
+        auto widget = std::make_shared<perchlet::TForm1>(platform, homePath);
         // The settings dialog belongs to the widget. It is made when first
         // opened, which keeps the start quick and the memory small for the
         // many runs that never open it, and serves every later opening. A
@@ -36,6 +47,7 @@ int main(int argc, char **argv)
                              });
                          });
         widget->show();
+        lock.publish(perchlet::windowReference(*widget).toStdString());
         return widget;
     });
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 // What the window system offers beyond Qt's portable calls: an input shape for
-// a top-level window, and whether translucent windows are composited.
+// a top-level window, whether translucent windows are composited, and bringing
+// another process's window to the front.
 
 #include <QRegion>
+#include <QString>
 
 class QWidget;
 
@@ -18,5 +20,12 @@ void setInputShape(QWidget &window, const QRegion &region);
 // on X11 when the screen's compositing manager selection has an owner; always
 // on Wayland and Windows; never offscreen.
 bool compositingAvailable();
+
+// The text that names a shown top-level window to another process, and the
+// request, from another process, to raise and activate the window it names.
+// The request is a wish: window managers may refuse it, and native Wayland has
+// no such request at all. Whether it was sent.
+QString windowReference(QWidget &window);
+bool bringToFront(const QString &reference);
 
 } // namespace perchlet

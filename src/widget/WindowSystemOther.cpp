@@ -1,5 +1,4 @@
-// The window system services where Qt's portable calls are all there is:
-// Windows, Wayland, offscreen.
+// The window system services where Qt's portable calls are all there is.
 
 #include "WindowSystem.h"
 
@@ -13,6 +12,16 @@ bool compositingAvailable()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("windows") || platform.startsWith(QLatin1String("wayland"));
+}
+
+QString windowReference(QWidget &)
+{
+    return {};
+}
+
+bool bringToFront(const QString &)
+{
+    return false;
 }
 
 } // namespace perchlet

@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,15 @@ int defaultScreenNumber()
         return 0;
     std::free(host);
     return screen;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    const ReplyPointer<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return atom ? atom->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 } // namespace
@@ -84,6 +94,49 @@ bool compositingAvailable()
     const ReplyPointer<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, atom->atom), nullptr));
     return owner && owner->owner != XCB_NONE;
+}
+
+QString windowReference(QWidget &window)
+{
+    if (!x11Connection())
+        return {};
+    return QString::number(window.winId());
+}
+
+// The window manager is asked with _NET_ACTIVE_WINDOW as a pager asks, on
+// behalf of the user who just started the program again.
+bool bringToFront(const QString &reference)
+{
+    xcb_connection_t *connection = x11Connection();
+    bool valid = false;
+    const auto window = static_cast<xcb_window_t>(reference.toULong(&valid));
+    if (!connection || !valid || window == XCB_NONE)
+        return false;
+    // The window must still exist: a reference left by a copy that ended
+    // names nothing, or by now another program's window.
+    const ReplyPointer<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                        nullptr));
+    const xcb_atom_t activeWindow = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!attributes || activeWindow == XCB_ATOM_NONE || !screen)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = activeWindow;
+    message.data.data32[0] = 2; // source: a direct user action
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    // Without a window manager nobody answers the request: the window is
+    // raised directly, which a window manager would overrule anyway.
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(connection);
+    return true;
 }
 
 } // namespace perchlet

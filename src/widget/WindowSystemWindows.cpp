@@ -1,0 +1,44 @@
+// The window system services on Windows: layered windows take their input
+// where they are drawn, so only the window handle matters here.
+
+#include "WindowSystem.h"
+
+#include <QWidget>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+namespace perchlet {
+
+void setInputShape(QWidget &, const QRegion &) {}
+
+bool compositingAvailable()
+{
+    return true;
+}
+
+QString windowReference(QWidget &window)
+{
+    return QString::number(static_cast<qulonglong>(window.winId()));
+}
+
+// The process that was just started by the user may hand the foreground to
+// another window; one started otherwise only makes its taskbar entry flash.
+bool bringToFront(const QString &reference)
+{
+    bool valid = false;
+    const qulonglong value = reference.toULongLong(&valid);
+    const auto window = reinterpret_cast<HWND>(static_cast<quintptr>(value));
+    if (!valid || !::IsWindow(window))
+        return false;
+    if (::IsIconic(window))
+        ::ShowWindow(window, SW_RESTORE);
+    return ::SetForegroundWindow(window) != 0;
+}
+
+} // namespace perchlet
