@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +40,7 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     setAttribute(Qt::WA_NoSystemBackground);
     // Some content is always left to press.
     setMinimumSize(MinimumWindowSize, MinimumWindowSize);
+    holdSizeWithinDesktop();
     resize(design::WindowWidth, design::WindowHeight);
 
     // The content area is the only part of the face that takes presses; the
@@ -110,10 +112,12 @@ void TForm1::FormCreate()
     // shadow they switch, the shadow's colour, opacity, colours, background,
     // interval, drive.
     LoadSettings();
-    // The clock, memory and CPU readouts; the drive waits for the first tick.
+    // The clock, memory, CPU and drive readouts: the face shows real values
+    // from its first paint, whatever the timer's interval.
     ShowClock();
     ShowMemory();
     ShowCpu();
+    ShowDrive(values_.DriveStr);
     // The taskbar entry, decided for the whole run.
     if (!values_.isShowTask)
         setWindowFlag(Qt::Tool, true);
@@ -159,12 +163,26 @@ bool TForm1::liesOnNoScreen() const
            });
 }
 
+// Centred on the primary screen's work area; a widget larger than the area
+// keeps its top-left corner, and with it the start of its content, inside.
 void TForm1::moveToScreenCentre()
 {
     if (const QScreen *primary = QGuiApplication::primaryScreen()) {
         const QRect area = primary->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+        const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
+        move(std::max(area.left(), centred.x()), std::max(area.top(), centred.y()));
     }
+}
+
+// No larger than the desktop, whatever the file says or the pointer does, so
+// the whole widget can always be brought into view and its menu reached. Qt
+// holds every resize within this, the window system's own resize included.
+void TForm1::holdSizeWithinDesktop()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    setMaximumSize(primary->virtualGeometry().size().expandedTo(minimumSize()));
 }
 
 // A widget left on no screen by a change of the screens comes back to the
@@ -174,16 +192,26 @@ void TForm1::watchScreens()
     const auto watch = [this](QScreen *screen) {
         connect(screen, &QScreen::availableGeometryChanged, this,
                 [this] { reportErrors([this] { keepOnScreen(); }); });
+        connect(screen, &QScreen::virtualGeometryChanged, this,
+                [this] { reportErrors([this] { holdSizeWithinDesktop(); }); });
     };
     for (QScreen *screen : QGuiApplication::screens())
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen *screen) {
         watch(screen);
-        reportErrors([this] { keepOnScreen(); });
+        reportErrors([this] {
+            holdSizeWithinDesktop();
+            keepOnScreen();
+        });
     });
     // The removed screen still counts while its signal runs: look once it is gone.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
-        QTimer::singleShot(0, this, [this] { reportErrors([this] { keepOnScreen(); }); });
+        QTimer::singleShot(0, this, [this] {
+            reportErrors([this] {
+                holdSizeWithinDesktop();
+                keepOnScreen();
+            });
+        });
     });
 }
 
@@ -585,12 +613,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
 {
     if (button == Qt::RightButton) {
-        QList<QRect> workAreas;
-        for (const QScreen *screen : QGuiApplication::screens())
-            workAreas << screen->availableGeometry();
-        // Measured as it will open, shadow margin included.
-        PopupMenu1->decideDropShadow();
-        PopupMenu1->exec(menuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
+        openMenuAt(pointer);
         return;
     }
     if (button != Qt::LeftButton && button != Qt::MiddleButton)
@@ -612,6 +635,30 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
         pointerState_ = PointerState::Dragging;
         pressPosition_ = mapFromGlobal(pointer);
     }
+}
+
+void TForm1::openMenuAt(QPoint pointer)
+{
+    QList<QRect> workAreas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        workAreas << screen->availableGeometry();
+    // Measured as it will open, shadow margin included.
+    PopupMenu1->decideDropShadow();
+    PopupMenu1->exec(menuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
+}
+
+// The Menu key and Shift+F10 open the context menu as a right click at the
+// widget's top-left corner would.
+void TForm1::keyPressEvent(QKeyEvent *event)
+{
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    reportErrors([this] { openMenuAt(mapToGlobal(QPoint(0, 0))); });
 }
 
 void TForm1::pointerMoved(QPoint globalPosition)

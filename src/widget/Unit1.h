@@ -117,6 +117,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -124,6 +125,9 @@ private:
 
     void buildMenu();
     void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer);
+    // Opens the context menu with its top-left corner at the pointer, kept
+    // inside the work area that holds it.
+    void openMenuAt(QPoint pointer);
     void pointerMoved(QPoint globalPosition);
     void pointerReleased();
     void updateInputShape();
@@ -131,6 +135,7 @@ private:
     void watchScreens();
     bool liesOnNoScreen() const;
     void moveToScreenCentre();
+    void holdSizeWithinDesktop();
     void faceChanged();
     void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
     // Each sets its option's mark and brings the widget in line with it.

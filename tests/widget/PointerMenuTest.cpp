@@ -105,6 +105,43 @@ private slots:
         QCOMPARE(form->pos(), before);
     }
 
+    void keyboardOpensTheMenuAtTheTopLeftCorner_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << true;
+        QTest::newRow("Shift+F10")
+            << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier) << true;
+        QTest::newRow("F10 alone") << int(Qt::Key_F10) << Qt::KeyboardModifiers() << false;
+        QTest::newRow("Ctrl+Menu")
+            << int(Qt::Key_Menu) << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    }
+
+    void keyboardOpensTheMenuAtTheTopLeftCorner()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(bool, opens);
+        auto form = makeShownForm();
+        form->move(100, 80);
+        QTRY_COMPARE(form->pos(), QPoint(100, 80));
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        bool opened = false;
+        QPoint menuAt;
+        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+            opened = true;
+            menuAt = part<QMenu>(*form, "PopupMenu1")->pos();
+            part<QMenu>(*form, "PopupMenu1")->close();
+        });
+        QTest::keyClick(form.get(), Qt::Key(key), modifiers);
+        QTest::qWait(50);
+        QCOMPARE(opened, opens);
+        if (opens)
+            QCOMPARE(menuAt, form->mapToGlobal(QPoint(0, 0)));
+    }
+
     void menuNearTheScreensCornerStaysInsideTheWorkArea()
     {
         auto form = makeShownForm();
@@ -323,6 +360,11 @@ private slots:
         QCOMPARE(form->size(), QSize(60, 60));
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(-500, 12));
         QCOMPARE(form->size(), QSize(60, size.height() + 12));
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
+        QCOMPARE(form->size(), size + QSize(5, 40));
+        // Nor does it grow beyond the desktop.
+        sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(50000, 50000));
+        QCOMPARE(form->size(), QGuiApplication::primaryScreen()->virtualGeometry().size());
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
         QCOMPARE(form->size(), size + QSize(5, 40));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);

@@ -145,6 +145,53 @@ private slots:
         QCOMPARE(form->pos(), centred ? centredPosition(form->size()) : stored);
     }
 
+    // A stored size is held within the desktop, so the widget can always be
+    // seen whole and its menu reached; a stored place stays as stored while the
+    // widget touches a screen, and centring never puts its top above the
+    // work area.
+    void storedSizeIsHeldWithinTheDesktop_data()
+    {
+        QTest::addColumn<QByteArray>("form");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QPoint>("place"); // (-1, -1): centred
+        QTest::newRow("far beyond the screen")
+            << QByteArray("Top=-40\nLeft=-30\nWidth=99999999\nHeight=99999999\n")
+            << QSize(99999999, 99999999) << QPoint(-30, -40);
+        QTest::newRow("taller than the screen, centred")
+            << QByteArray("Top=0\nLeft=0\nWidth=300\nHeight=1500\n") << QSize(300, 1500)
+            << QPoint(-1, -1);
+        QTest::newRow("wider than the screen, placed")
+            << QByteArray("Top=20\nLeft=10\nWidth=5000\nHeight=200\n") << QSize(5000, 200)
+            << QPoint(10, 20);
+        QTest::newRow("within the screen") << QByteArray("Top=20\nLeft=10\nWidth=300\nHeight=200\n")
+                                           << QSize(300, 200) << QPoint(10, 20);
+    }
+
+    void storedSizeIsHeldWithinTheDesktop()
+    {
+        QFETCH(QByteArray, form);
+        QFETCH(QSize, stored);
+        QFETCH(QPoint, place);
+        writeBytes(path("Perchlet.ini"), "[Form]\n" + form);
+        auto widget = makeForm();
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
+        QCOMPARE(widget->size(), stored.boundedTo(desktop));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (place == QPoint(-1, -1)) {
+            QCOMPARE(widget->x(), centredPosition(widget->size()).x());
+            QVERIFY(widget->y() >= area.top());
+        } else {
+            QCOMPARE(widget->pos(), place);
+        }
+        // The size saved is the size shown.
+        widget->SaveClick();
+        const QByteArrayList lines = settingsLines();
+        QVERIFY(lines.contains("Width=" + QByteArray::number(widget->width())));
+        QVERIFY(lines.contains("Height=" + QByteArray::number(widget->height())));
+    }
+
     void aScreenChangeBringsBackAWidgetLeftOnNoScreen_data()
     {
         QTest::addColumn<QPoint>("position");
@@ -438,7 +485,7 @@ private slots:
         QTRY_VERIFY(platform_.clockReadings() >= readings + 6);
     }
 
-    void creationFillsMemoryAndCpuAndTheFirstTickTheDrive()
+    void creationFillsMemoryCpuAndDrive()
     {
         platform_.setMemoryStatus(MemoryStatus{17079283712, 9431998464});
         const std::string drive(defaultDrive());
@@ -448,21 +495,28 @@ private slots:
         QCOMPARE(QString::fromStdString(face.Label3.text),
                  QString("物理メモリ 44 %   7.12 / 15.91 GB"));
         QVERIFY(QString::fromStdString(face.Label4.text).startsWith("CPU使用率 "));
-        QCOMPARE(QString::fromStdString(face.Label5.text), QString("Label5"));
-        QCOMPARE(face.ProgressBar3.value(), 0);
-        form->Timer1Timer();
         QCOMPARE(QString::fromStdString(face.Label5.text),
                  QString::fromStdString(drive) + " : Free: 93.1 GB  (238 GB)  61%");
         QCOMPARE(face.ProgressBar3.value(), 61);
+        // The first tick reads the drive again.
+        platform_.setDrive(drive, {200000000000, 255999995904});
+        form->Timer1Timer();
+        QCOMPARE(face.ProgressBar3.value(), 22);
     }
 
+    // With the timer stopped the drive row still shows the stored drive, read
+    // once at creation, never its design text.
     void noTickWhenTheStoredIntervalIsZero()
     {
-        writeBytes(path("Perchlet.ini"), "[Timer]\nInterval=0\n");
+        writeBytes(path("Perchlet.ini"), "[Timer]\nInterval=0\n[Drive]\nletter=D\n");
+        platform_.setDrive("D", {100000000000, 255999995904});
         auto form = makeForm();
         QVERIFY(!part<QTimer>(*form, "Timer1")->isActive());
+        const int readings = platform_.clockReadings();
         QTest::qWait(50);
-        QCOMPARE(QString::fromStdString(form->face().content.Label5.text), QString("Label5"));
+        QCOMPARE(platform_.clockReadings(), readings);
+        QCOMPARE(QString::fromStdString(form->face().content.Label5.text),
+                 QString("D : Free: 93.1 GB  (238 GB)  61%"));
     }
 
     void showsTodaysHolidayAndEvent()

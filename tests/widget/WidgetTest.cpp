@@ -64,17 +64,18 @@ private slots:
         QVERIFY(!part(*form, "SetMenu")->isCheckable());
     }
 
-    void creationFillsTheClockAndLeavesTheDriveLine()
+    void creationFillsTheClockAndTheDriveLine()
     {
         FakePlatform platform;
         platform.setLocalTime({2021, 9, 14, 8, 5, 9, 0, 2});
+        // A drive that cannot be read still replaces the design text.
         auto form = makeForm(platform);
         const FaceContent &face = form->face().content;
         QCOMPARE(QString::fromStdString(face.Label1.text), QString("2021/09/14   08:05:09"));
         QCOMPARE(QString::fromStdString(face.Text1.text), QString("14日 ( 火 )"));
         QCOMPARE(QString::fromStdString(face.Label2.text), QString("令和 3年09月14日"));
-        QCOMPARE(QString::fromStdString(face.Label5.text), QString("Label5"));
-        QCOMPARE(face.ProgressBar3.value(), 0);
+        QVERIFY(QString::fromStdString(face.Label5.text)
+                    .startsWith(QString::fromStdString(std::string(defaultDrive())) + " : Free: "));
     }
 
     void plateIsTranslucentGreyAndTheStripBeyondItsShadowEmpty()
