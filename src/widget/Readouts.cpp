@@ -2,7 +2,9 @@
 
 #include "NumberText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace perchlet {
 
@@ -53,10 +55,9 @@ void ShowMemory(FaceContent &face, Platform &platform)
         const std::uint64_t available = std::min(status->availPhys, status->totalPhys);
         usedMiB = (status->totalPhys - available) / MiB;
     }
-    const double percentage =
-        totalMiB == 0
-            ? 0.0
-            : std::trunc(static_cast<double>(usedMiB) / static_cast<double>(totalMiB) * 100.0);
+    // Truncated in integers: 570 of 1000 MiB is 57 %, where the quotient in
+    // double (56.99999999999999) would truncate to 56.
+    const std::uint64_t percentage = totalMiB == 0 ? 0 : usedMiB * 100 / totalMiB;
 
     face.ProgressBar1.setValue(static_cast<std::int64_t>(percentage));
     const std::string separator = platform.decimalSeparator();
@@ -74,6 +75,38 @@ void ShowCpu(FaceContent &face, double totalCpuUsagePct)
     SetLevelColor(face.ProgressBar2, static_cast<double>(load));
 }
 
+namespace {
+
+// part / whole * 100 rounded to the nearest integer, halves to the even
+// neighbour, decided exactly: 57.5 % gives 58 and 54.5 % gives 54, where the
+// quotient in double can fall just below or above the half. whole is not 0.
+std::int64_t percentHalfEven(std::int64_t part, std::int64_t whole)
+{
+    __extension__ using Int128 = __int128;
+    Int128 numerator = static_cast<Int128>(part) * 100;
+    Int128 denominator = whole;
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    // Floor division, then the remainder decides: above half up, at half to
+    // the even neighbour.
+    Int128 quotient = numerator / denominator;
+    Int128 remainder = numerator % denominator;
+    if (remainder < 0) {
+        quotient -= 1;
+        remainder += denominator;
+    }
+    if (remainder * 2 > denominator || (remainder * 2 == denominator && quotient % 2 != 0))
+        quotient += 1;
+    // Held within 64 bits, as for the wrapped differences of odd byte counts.
+    constexpr auto lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr auto highest = std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(std::clamp<Int128>(quotient, lowest, highest));
+}
+
+} // namespace
+
 void ShowDrive(FaceContent &face, Platform &platform, const std::string &drive)
 {
     // An empty drive text names no drive: it reads as a failed query.
@@ -85,10 +118,7 @@ void ShowDrive(FaceContent &face, Platform &platform, const std::string &drive)
     // a total of 0 reads 0 % instead of an undefined share.
     const auto used = static_cast<std::int64_t>(static_cast<std::uint64_t>(totalBytes) -
                                                 static_cast<std::uint64_t>(freeBytes));
-    const std::int64_t percentage =
-        totalBytes == 0
-            ? 0
-            : roundHalfEven(static_cast<double>(used) / static_cast<double>(totalBytes) * 100.0);
+    const std::int64_t percentage = totalBytes == 0 ? 0 : percentHalfEven(used, totalBytes);
 
     const std::string separator = platform.decimalSeparator();
     face.Label5.text = drive + " : Free: " + FormatByteSize(freeBytes, separator) + "  (" +

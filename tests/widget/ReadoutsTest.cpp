@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <clocale>
 
 using namespace perchlet;
@@ -202,6 +204,36 @@ TEST(ShowMemory, FillsLabelBarAndColour)
     }
 }
 
+// The share is truncated exactly: a whole share is that number, a hair below
+// it the one below, whatever the quotient would be in floating point.
+TEST(ShowMemory, TruncatesTheShareExactly)
+{
+    constexpr std::uint64_t MiB = 1048576;
+    const struct
+    {
+        std::uint64_t usedMiB, totalMiB;
+        int percentage;
+    } rows[] = {
+        {569, 1000, 56},    {570, 1000, 57},     {571, 1000, 57}, {9119, 16000, 56},
+        {9120, 16000, 57},  {9121, 16000, 57},   {289, 1000, 28}, {290, 1000, 29},
+        {291, 1000, 29},    {579, 1000, 57},     {580, 1000, 58}, {581, 1000, 58},
+        {16383, 16384, 99}, {16384, 16384, 100}, {0, 16384, 0},   {1, 3, 33},
+        {2, 3, 66},         {2, 2, 100},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::to_string(row.usedMiB) + " of " + std::to_string(row.totalMiB));
+        FakePlatform platform;
+        platform.setMemoryStatus(
+            MemoryStatus{row.totalMiB * MiB, (row.totalMiB - row.usedMiB) * MiB});
+        FaceContent face;
+        ShowMemory(face, platform);
+        EXPECT_EQ(face.ProgressBar1.value(), row.percentage);
+        EXPECT_EQ(face.Label3.text.rfind("物理メモリ " + std::to_string(row.percentage) + " %", 0),
+                  0u)
+            << face.Label3.text;
+    }
+}
+
 TEST(ShowCpu, RoundsHalfToEvenAndColoursByTheUnclampedLoad)
 {
     const struct
@@ -266,6 +298,45 @@ TEST(ShowDrive, FillsLabelBarAndColour)
         EXPECT_EQ(face.Label5.text, row.label);
         EXPECT_EQ(face.ProgressBar3.value(), row.value);
         EXPECT_EQ(face.ProgressBar3.Rectangle2, row.color);
+    }
+}
+
+// The used share is rounded exactly: halves go to the even neighbour, one
+// byte either side of a half goes the way it leans.
+TEST(ShowDrive, RoundsTheShareExactlyHalfToEven)
+{
+    constexpr std::int64_t total = 100000000000;
+    const struct
+    {
+        std::int64_t freeBytes, totalBytes;
+        int percentage;
+    } rows[] = {
+        {42500000000, total, 58}, // 57.5 %
+        {42500000001, total, 57},
+        {42499999999, total, 58},
+        {45500000000, total, 54}, // 54.5 %
+        {45500000001, total, 54},
+        {45499999999, total, 55},
+        {37500000000, total, 62}, // 62.5 %
+        {20500000000, total, 80}, // 79.5 %
+        {0, total, 100},
+        {total, total, 0},
+        {1, 2, 50},
+        {1, 8, 88}, // 87.5 %
+        {0, std::numeric_limits<std::int64_t>::max(), 100},
+        {std::numeric_limits<std::int64_t>::max() / 2, std::numeric_limits<std::int64_t>::max(),
+         50},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::to_string(row.freeBytes) + " free of " + std::to_string(row.totalBytes));
+        FakePlatform platform;
+        platform.setDrive("C", {row.freeBytes, row.totalBytes});
+        FaceContent face;
+        ShowDrive(face, platform, "C");
+        EXPECT_EQ(face.ProgressBar3.value(), row.percentage);
+        const std::string ending = "  " + std::to_string(row.percentage) + "%";
+        EXPECT_EQ(face.Label5.text.substr(face.Label5.text.size() - ending.size()), ending)
+            << face.Label5.text;
     }
 }
 
