@@ -257,6 +257,7 @@ void TForm2::buildControls()
     OpSpin->setDecimals(1);
     OpSpin->setRange(0.1, 1.0);
     OpSpin->setSingleStep(0.1);
+    connect(OpSpin, &QDoubleSpinBox::valueChanged, this, [this] { opacityEdited_ = true; });
     Label2 = place<QLabel>(GroupBox3, "Label2", "インターバル", {16, 128}, {73, 17});
     SpinBox1 = place<QSpinBox>(GroupBox3, "SpinBox1", {96, 123}, {73, 22});
     SpinBox1->setRange(1, 5);
@@ -345,7 +346,13 @@ void TForm2::SetMenuClick()
         shown.Direction >= 0 && shown.Direction < DirectionBox1->count() ? shown.Direction : -1);
     SpinBox1->setValue(intervalSeconds(shown.Interval));
     GazouCheck->setChecked(shown.isGazou);
-    OpSpin->setValue(shown.Opacity);
+    {
+        // Shown with one decimal and within 0.1 to 1.0; the value itself is
+        // kept unless the user changes it (0.75 stays 0.75).
+        const QSignalBlocker quiet(OpSpin);
+        OpSpin->setValue(shown.Opacity);
+        opacityEdited_ = false;
+    }
     ShowTaskCheck->setChecked(shown.isShowTask);
     // The autostart entry is the setting when it starts this very program;
     // showing it changes nothing.
@@ -383,7 +390,8 @@ void TForm2::SetMenuClick()
         taken.Direction = DirectionBox1->currentIndex();
     taken.Interval = SpinBox1->value() * 1000;
     taken.isGazou = GazouCheck->isChecked();
-    taken.Opacity = static_cast<float>(OpSpin->value());
+    if (opacityEdited_)
+        taken.Opacity = static_cast<float>(OpSpin->value());
     taken.isShowTask = ShowTaskCheck->isChecked();
     if (!taken.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
         taken.DriveStr = ComboDriveBox->currentText().toStdString();

@@ -125,6 +125,9 @@ private:
     TForm1 &widget_;
     QPointer<TForm1> widgetAlive_;
     bool placed_ = false;
+    // Whether the user changed OpSpin since the dialog opened: only then does
+    // its value, rounded to one decimal, replace the plate's opacity.
+    bool opacityEdited_ = false;
     // The picked date as an event line stores it: with "/" as the holiday
     // list writes dates, whatever the locale shows in Label5.
     std::string pickedDayKey_;

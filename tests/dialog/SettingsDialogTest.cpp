@@ -339,22 +339,57 @@ private slots:
             QCOMPARE(intervalSeconds(row.milliseconds), row.seconds);
     }
 
-    void opacityIsHeldInRangeAndStoredInSinglePrecision()
+    // The box shows the opacity with one decimal within 0.1 to 1.0; a value
+    // the user leaves alone goes back unchanged, an edited one is the box's
+    // value in single precision.
+    void opacityChangesOnlyWhenTheUserEditsIt_data()
     {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<QByteArray>("saved");
+        using Keys = QList<int>;
+        QTest::newRow("0.75 untouched") << 0.75 << Keys{} << 0.8 << QByteArray("0.75");
+        QTest::newRow("0.33 untouched")
+            << double(0.33f) << Keys{} << 0.3 << QByteArray("0.330000013113022");
+        QTest::newRow("0.05 untouched")
+            << double(0.05f) << Keys{} << 0.1 << QByteArray("0.0500000007450581");
+        QTest::newRow("1 untouched") << 1.0 << Keys{} << 1.0 << QByteArray("1");
+        QTest::newRow("0.75 up") << 0.75 << Keys{Qt::Key_Up} << 0.8
+                                 << QByteArray("0.899999976158142");
+        QTest::newRow("0.75 up and down")
+            << 0.75 << Keys{Qt::Key_Up, Qt::Key_Down} << 0.8 << QByteArray("0.800000011920929");
+        QTest::newRow("0.5 up") << 0.5 << Keys{Qt::Key_Up} << 0.5
+                                << QByteArray("0.600000023841858");
+        QTest::newRow("0.05 up") << double(0.05f) << Keys{Qt::Key_Up} << 0.1
+                                 << QByteArray("0.200000002980232");
+    }
+
+    void opacityChangesOnlyWhenTheUserEditsIt()
+    {
+        QFETCH(double, stored);
+        QFETCH(QList<int>, keys);
+        QFETCH(double, shown);
+        QFETCH(QByteArray, saved);
         DialogFixture fixture;
         fixture.create();
-        fixture.widget->setPlateOpacity(0.05);
-        double shown = 0;
-        QVERIFY(fixture.open([&](TForm2 &dialog) { shown = dialog.OpSpin->value(); }));
-        QCOMPARE(shown, 0.1);
-        QCOMPARE(fixture.widget->plateOpacity(), static_cast<double>(0.1f));
-
-        fixture.widget->setPlateOpacity(0.5);
+        fixture.widget->setPlateOpacity(stored);
+        double opened = 0;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            QTest::keyClick(dialog.OpSpin, Qt::Key_Up);
+            opened = dialog.OpSpin->value();
+            for (const int key : keys)
+                QTest::keyClick(dialog.OpSpin, Qt::Key(key));
             click(dialog.ExitBtn);
         }));
-        QCOMPARE(fixture.widget->plateOpacity(), static_cast<double>(0.6f));
+        QCOMPARE(opened, shown);
+        // Through a second opening untouched, then into the file.
+        QVERIFY(fixture.open([&](TForm2 &dialog) { click(dialog.ExitBtn); }));
+        fixture.widget->SaveClick();
+        QFile file(fixture.file("Perchlet.ini"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.contains("Opacity=" + saved + (text.contains('\r') ? "\r\n" : "\n")),
+                 text.constData());
     }
 
     void driveIsFoundExactlyThenIgnoringCaseAndAnAbsentOneKept_data()
