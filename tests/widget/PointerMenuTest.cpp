@@ -156,11 +156,14 @@ private slots:
         QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
                           part<QWidget>(*form, "ScaledLayout1")->mapFromGlobal(QCursor::pos()));
         QVERIFY(!menuGeometry.isEmpty());
-        QVERIFY2(area.contains(menuGeometry), qPrintable(QString("%1,%2 %3x%4")
-                                                             .arg(menuGeometry.x())
-                                                             .arg(menuGeometry.y())
-                                                             .arg(menuGeometry.width())
-                                                             .arg(menuGeometry.height())));
+        // Moved back just enough: flush with the work area's right and bottom
+        // edges, not flipped to the other side of the pointer.
+        QVERIFY2(menuGeometry.bottomRight() == area.bottomRight(),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(menuGeometry.x())
+                                .arg(menuGeometry.y())
+                                .arg(menuGeometry.width())
+                                .arg(menuGeometry.height())));
     }
 
     void menuPositionRule_data()

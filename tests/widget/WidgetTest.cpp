@@ -239,18 +239,106 @@ private slots:
         QVERIFY(!part<QTimer>(*form, "Timer1")->isActive());
     }
 
-    void ticksRefreshClockAndDriveInOrder()
+    void timerIntervalSetAgainKeepsTheRunningRhythm()
     {
         FakePlatform platform;
+        auto form = makeForm(platform);
+        QTimer *timer = part<QTimer>(*form, "Timer1");
+        QTest::qWait(600);
+        form->setTimerInterval(1000);
+        // About 400 ms remain; a restarted timer would have a whole second.
+        QVERIFY2(timer->remainingTime() <= 450,
+                 qPrintable(QString::number(timer->remainingTime())));
+        form->setTimerInterval(2000);
+        QVERIFY(timer->remainingTime() > 1500);
+    }
+
+    // Every tick reads the clock, then the CPU, memory and drive, and shows
+    // what it read.
+    void ticksRefreshEveryReadoutInOrder()
+    {
+        struct RecordingPlatform : FakePlatform
+        {
+            QStringList *log = nullptr;
+            void note(const char *what)
+            {
+                if (log && (log->isEmpty() || log->last() != what))
+                    *log << what;
+            }
+            LocalDateTime localTime() override
+            {
+                note("clock");
+                return FakePlatform::localTime();
+            }
+            std::optional<MemoryStatus> memoryStatus() override
+            {
+                note("memory");
+                return FakePlatform::memoryStatus();
+            }
+            std::optional<std::int64_t> diskFreeBytes(const std::string &path) override
+            {
+                note("drive");
+                return FakePlatform::diskFreeBytes(path);
+            }
+        } platform;
+        QStringList log;
         // The drive the settings name when none is stored: "/", or "C" on Windows.
         const std::string drive(defaultDrive());
         platform.setDrive(drive, {100000000000, 255999995904});
+        platform.setLocalTime({2021, 9, 14, 8, 5, 9, 0, 2});
         auto form = makeForm(platform);
-        form->setTimerInterval(20);
-        const int readings = platform.clockReadings();
-        QTRY_VERIFY(platform.clockReadings() >= readings + 6);
-        QCOMPARE(QString::fromStdString(form->face().content.Label5.text),
-                 QString::fromStdString(drive) + " : Free: 93.1 GB  (238 GB)  61%");
+        form->setTimerInterval(0);
+
+        platform.log = &log;
+        cpuPlatform_.setOnSystemTimesRead([&platform] { platform.note("cpu"); });
+        platform.setLocalTime({2021, 9, 15, 23, 59, 58, 0, 3});
+        platform.setMemoryStatus(MemoryStatus{1000ull * 1048576, 250ull * 1048576});
+        platform.setDrive(drive, {25000000000, 100000000000});
+        form->Timer1Timer();
+        cpuPlatform_.setOnSystemTimesRead({});
+        platform.log = nullptr;
+
+        QCOMPARE(log, QStringList({"clock", "cpu", "memory", "drive"}));
+        const FaceContent &face = form->face().content;
+        QCOMPARE(QString::fromStdString(face.Label1.text), QString("2021/09/15   23:59:58"));
+        QCOMPARE(QString::fromStdString(face.Text1.text), QString("15日 ( 水 )"));
+        QCOMPARE(QString::fromStdString(face.Label2.text), QString("令和 3年09月15日"));
+        QVERIFY(QString::fromStdString(face.Label4.text).startsWith("CPU使用率 "));
+        QCOMPARE(QString::fromStdString(face.Label3.text),
+                 QString("物理メモリ 75 %   0.73 / 0.98 GB"));
+        QCOMPARE(QString::fromStdString(face.Label5.text),
+                 QString::fromStdString(drive) + " : Free: 23.3 GB  (93.1 GB)  75%");
+    }
+
+    // A tick whose clock fails stops there: the readouts after it keep what
+    // they last showed until a tick gets through again.
+    void aFailingStepLeavesTheLaterReadoutsAsTheyWere()
+    {
+        FakePlatform platform;
+        const std::string drive(defaultDrive());
+        platform.setDrive(drive, {100000000000, 255999995904});
+        platform.setMemoryStatus(MemoryStatus{17079283712, 9431998464});
+        auto form = makeForm(platform);
+        form->setTimerInterval(0);
+        form->Timer1Timer();
+        const FaceContent before = form->face().content;
+
+        platform.setMemoryStatus(MemoryStatus{1000ull * 1048576, 250ull * 1048576});
+        platform.setDrive(drive, {25000000000, 100000000000});
+        platform.setClock([]() -> LocalDateTime { throw std::runtime_error("時計が読めません"); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, form->Timer1Timer());
+        const FaceContent &after = form->face().content;
+        for (auto text : {&FaceContent::Label1, &FaceContent::Label3, &FaceContent::Label4,
+                          &FaceContent::Label5})
+            QCOMPARE(QString::fromStdString((after.*text).text),
+                     QString::fromStdString((before.*text).text));
+        QCOMPARE(after.ProgressBar1.value(), before.ProgressBar1.value());
+        QCOMPARE(after.ProgressBar3.value(), before.ProgressBar3.value());
+
+        platform.setClock({});
+        form->Timer1Timer();
+        QCOMPARE(form->face().content.ProgressBar1.value(), 75);
+        QCOMPARE(form->face().content.ProgressBar3.value(), 75);
     }
 
     void exceptionInATimerHandlerIsReportedAndTheTimerGoesOn()
