@@ -3,6 +3,7 @@
 
 #include "WindowSystem.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #ifndef NOMINMAX
@@ -17,9 +18,10 @@ namespace perchlet {
 
 void setInputShape(QWidget &, const QRegion &) {}
 
+// The desktop composes every window since Windows 8; offscreen nothing does.
 bool compositingAvailable()
 {
-    return true;
+    return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
 QString windowReference(QWidget &window)

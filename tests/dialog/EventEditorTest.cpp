@@ -291,7 +291,9 @@ private slots:
         QCOMPARE(whileOpen, QString("初詣"));
         QCOMPARE(shown(), QString("書き初め"));
 
-        writeBytes(fixture->file(HolidayListFileName), QByteArray("2021/1/1,元日\r\n"));
+        // With UTF-8's mark: read alike under every ANSI code page.
+        writeBytes(fixture->file(HolidayListFileName), QByteArray("\xEF\xBB\xBF"
+                                                                  "2021/1/1,元日\r\n"));
         QVERIFY(fixture->open([&](TForm2 &dialog) {
             whenModal<QMessageBox>(&dialog, "ResetConfirmation",
                                    [](QMessageBox *box) { click(box->button(QMessageBox::Ok)); });

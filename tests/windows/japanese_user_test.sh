@@ -8,7 +8,8 @@
 # - "保存" from the context menu writes all twenty settings back in code page
 #   932, and "Exit" ends the program after saving;
 # - a settings file in UTF-16 LE with its mark is read and written back as
-#   UTF-16 LE.
+#   UTF-16 LE; a second start from the same folder meanwhile ends at once,
+#   writing nothing.
 #   japanese_user_test.sh PERCHLET_EXE
 set -euo pipefail
 exe=$1
@@ -99,6 +100,20 @@ echo "Exit saved the settings and ended the program"
 start_program "$folder/Perchlet" "${japanese[@]}"
 wait_for_window
 [[ $X == 150 && $Y == 200 ]] || { echo "FAIL: window at ${X},${Y}, expected 150,200"; exit 1; }
+
+# A second start from the same folder ends by itself with status 0, shows no
+# second widget and writes nothing.
+windows=$(xdotool search --onlyvisible --name '^Perchlet$' | wc -l)
+before=$(md5sum "$ini")
+status=0
+(cd "$folder/Perchlet" && exec timeout 60 "${japanese[@]}" "$wine" perchlet.exe) \
+    >"$work/second.log" 2>&1 || status=$?
+((status == 0)) || { echo "FAIL: the second start ended with $status"; cat "$work/second.log"; exit 1; }
+(($(xdotool search --onlyvisible --name '^Perchlet$' | wc -l) == windows)) ||
+    { echo "FAIL: the second start showed a window"; exit 1; }
+[[ $(md5sum "$ini") == "$before" ]] || { echo "FAIL: the second start changed $ini"; exit 1; }
+kill -0 "$pid" || { echo "FAIL: the running copy ended"; exit 1; }
+echo "a second start from the same folder ended at once and wrote nothing"
 close_program
 [[ $(head -c 2 "$ini" | od -An -tx1 | tr -d ' ') == fffe ]] ||
     { echo "FAIL: the saved file lost its UTF-16 LE mark"; exit 1; }
