@@ -116,6 +116,9 @@ constexpr int RowWidth = 190;
 constexpr int RowHeight = 24;
 constexpr int FirstRowTop = 36;
 constexpr int BarMargin = 4;
+// The smallest font size a text kept within its row shrinks to before it is
+// cut short with an ellipsis.
+constexpr int SmallestFontSize = 8;
 constexpr double ShadowDistance = 3;
 constexpr double ShadowDirectionDegrees = 45;
 constexpr double ShadowSoftness = 0.3;
@@ -147,18 +150,22 @@ struct Face
 };
 
 // The nine rows of the content area from top to bottom: the text or bar each
-// shows, at y = FirstRowTop + index * RowHeight.
+// shows, at y = FirstRowTop + index * RowHeight. A text kept within its row
+// wraps inside the row, then takes a smaller font down to SmallestFontSize,
+// then ends in "…"; the other texts wrap onto further lines beyond their row.
 enum class RowKind { Text, Bar };
 struct FaceRow
 {
     RowKind kind;
     FaceText FaceContent::*text;
     LevelBar FaceContent::*bar;
+    bool keptWithinRow = false;
 };
 inline constexpr FaceRow faceRows[] = {
     {RowKind::Text, &FaceContent::Label1, nullptr},
     {RowKind::Text, &FaceContent::Label2, nullptr},
-    {RowKind::Text, &FaceContent::Label6, nullptr},
+    // The special-day line: a long event would cover the rows around it.
+    {RowKind::Text, &FaceContent::Label6, nullptr, true},
     {RowKind::Text, &FaceContent::Label3, nullptr},
     {RowKind::Bar, nullptr, &FaceContent::ProgressBar1},
     {RowKind::Text, &FaceContent::Label4, nullptr},

@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 #include <QtMath>
 #include <algorithm>
@@ -254,46 +255,92 @@ void FacePainter::drawPlateLayer(const Plate &plate, const QImage &picture)
 // A text laid out once and drawn from its glyphs until it changes: a tick
 // changes two or three of the seven texts.
 void FacePainter::prepareText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
-                              bool tight)
+                              bool tight, bool keptWithinRow)
 {
     PreparedText &prepared = preparedTexts_[static_cast<std::size_t>(index)];
     if (text.text.empty() || qAlpha(text.color) == 0)
         return;
     const QTransform transform = painter.transform();
-    if (!prepared.text || !(*prepared.text == text) || prepared.transform != transform) {
-        static const QStringList families = faceFontFamilies();
-        prepared.font = QFont();
-        prepared.font.setFamilies(families);
-        // The clock line sets its characters a tenth of a pixel closer, which
-        // keeps the date and time on one row with the Japanese faces of Linux.
-        if (tight)
-            prepared.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
-        prepared.font.setPixelSize(text.fontSize);
-        prepared.font.setBold(text.bold);
-        prepared.font.setItalic(text.italic);
-        prepared.font.setUnderline(text.underline);
-        prepared.font.setStrikeOut(text.strikeOut);
-        // Long texts wrap onto further lines beyond the row rather than being cut.
-        QTextOption option(text.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
-        option.setWrapMode(QTextOption::WordWrap);
-        prepared.staticText.setTextFormat(Qt::PlainText);
-        prepared.staticText.setTextOption(option);
-        prepared.staticText.setTextWidth(box.width());
-        prepared.staticText.setText(QString::fromStdString(text.text));
-        // Laid out once, for the font and the transform the painter draws it
-        // with (the painter's font as resolved for its device, the transform
-        // without its translation): drawing it then takes the glyphs as they are.
+    if (prepared.text && *prepared.text == text && prepared.transform == transform)
+        return;
+
+    static const QStringList families = faceFontFamilies();
+    prepared.font = QFont();
+    prepared.font.setFamilies(families);
+    // The clock line sets its characters a tenth of a pixel closer, which
+    // keeps the date and time on one row with the Japanese faces of Linux.
+    if (tight)
+        prepared.font.setLetterSpacing(QFont::AbsoluteSpacing, -0.1);
+    prepared.font.setPixelSize(text.fontSize);
+    prepared.font.setBold(text.bold);
+    prepared.font.setItalic(text.italic);
+    prepared.font.setUnderline(text.underline);
+    prepared.font.setStrikeOut(text.strikeOut);
+    // Long texts wrap onto further lines rather than being cut; a text kept
+    // within its row breaks anywhere when a word is wider than the row.
+    QTextOption option(text.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft);
+    option.setWrapMode(keptWithinRow ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                     : QTextOption::WordWrap);
+    prepared.staticText.setTextFormat(Qt::PlainText);
+    prepared.staticText.setTextOption(option);
+    prepared.staticText.setTextWidth(box.width());
+
+    // Laid out for the font and the transform the painter draws it with (the
+    // painter's font as resolved for its device, the transform without its
+    // translation): drawing it then takes the glyphs as they are, and its size
+    // is the size it is drawn at.
+    const auto layOut = [&painter, &prepared](const QString &shown) {
+        prepared.staticText.setText(shown);
         painter.setFont(prepared.font);
         const QTransform combined = painter.combinedTransform();
         const QTransform layout(combined.m11(), combined.m12(), combined.m13(), combined.m21(),
                                 combined.m22(), combined.m23(), 0, 0, combined.m33());
         prepared.staticText.prepare(layout, painter.font());
-        prepared.text = text;
-        prepared.transform = transform;
+        return prepared.staticText.size();
+    };
+    const auto fits = [&box](QSizeF size) {
+        return size.height() <= box.height() && size.width() <= box.width();
+    };
+
+    const QString whole = QString::fromStdString(text.text);
+    QSizeF size = layOut(whole);
+    if (keptWithinRow && !fits(size)) {
+        // Smaller type first, then as much of the text as fits, ending in "…".
+        int fontSize = text.fontSize;
+        while (!fits(size) && fontSize > design::SmallestFontSize) {
+            prepared.font.setPixelSize(--fontSize);
+            size = layOut(whole);
+        }
+        if (!fits(size)) {
+            // Cut only between whole characters (an emoji or a letter with its
+            // marks stays whole): the longest beginning that fits with "…".
+            std::vector<qsizetype> ends;
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, whole);
+            for (qsizetype end = characters.toNextBoundary(); end > 0 && end < whole.size();
+                 end = characters.toNextBoundary())
+                ends.push_back(end);
+            const auto shortened = [&whole](qsizetype end) {
+                return whole.left(end).trimmed() + QChar(0x2026);
+            };
+            std::size_t low = 0;
+            std::size_t high = ends.size();
+            // ends[low - 1] fits (or low is 0); ends[high] and beyond do not.
+            while (low < high) {
+                const std::size_t middle = (low + high + 1) / 2;
+                if (fits(layOut(shortened(ends[middle - 1]))))
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            layOut(low > 0 ? shortened(ends[low - 1]) : QString(QChar(0x2026)));
+        }
     }
+    prepared.text = text;
+    prepared.transform = transform;
 }
 
-void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box)
+void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
+                           bool keptWithinRow)
 {
     if (text.text.empty() || qAlpha(text.color) == 0)
         return;
@@ -301,8 +348,16 @@ void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, c
     painter.setFont(prepared.font);
     painter.setPen(toColor(text.color));
     const double height = prepared.staticText.size().height();
+    if (keptWithinRow) {
+        // Laid out to fit its row; the clip keeps any glyph that reaches
+        // beyond its line's height there too.
+        painter.save();
+        painter.setClipRect(box, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    }
     painter.drawStaticText(QPointF(box.left(), box.top() + (box.height() - height) / 2),
                            prepared.staticText);
+    if (keptWithinRow)
+        painter.restore();
 }
 
 // Draws the content without its shadow. When only some texts or bars changed
@@ -331,6 +386,7 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         QRectF box;
         bool tight = false;
         int textIndex = 0;
+        bool keptWithinRow = false;
     };
     std::array<Element, ElementCount> elements;
     elements[0] = {&FaceContent::Text1, nullptr, QRectF(0, 0, design::ContentWidth, 30), false, 0};
@@ -341,8 +397,9 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         for (const FaceRow &row : faceRows) {
             const QRectF box(0, rowTop, design::RowWidth, design::RowHeight);
             if (row.kind == RowKind::Text)
-                elements[index] = {row.text, nullptr, box, row.text == &FaceContent::Label1,
-                                   textIndex++};
+                elements[index] = {row.text,    nullptr,
+                                   box,         row.text == &FaceContent::Label1,
+                                   textIndex++, row.keptWithinRow};
             else
                 elements[index] = {nullptr, row.bar, box};
             ++index;
@@ -387,7 +444,8 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
             continue;
         }
         const FaceText &text = content.*(element.text);
-        prepareText(painter, element.textIndex, text, element.box, element.tight);
+        prepareText(painter, element.textIndex, text, element.box, element.tight,
+                    element.keptWithinRow);
         if (text.text.empty() || qAlpha(text.color) == 0) {
             rows[index] = {0, -1};
             continue;
@@ -453,7 +511,8 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
             if (element.bar)
                 drawBar(painter, content.*(element.bar), element.box.top());
             else
-                drawText(painter, element.textIndex, content.*(element.text), element.box);
+                drawText(painter, element.textIndex, content.*(element.text), element.box,
+                         element.keptWithinRow);
         }
         first = last + 1;
     }

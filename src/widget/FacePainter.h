@@ -59,8 +59,9 @@ private:
     void composeContent(QImage glyphs, const DropShadow &shadow,
                         const std::vector<char> *redrawn = nullptr);
     void prepareText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
-                     bool tight);
-    void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box);
+                     bool tight, bool keptWithinRow);
+    void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
+                  bool keptWithinRow);
 
     // The device rows a text or bar may have put ink on; none when first > last.
     using Rows = std::pair<int, int>;

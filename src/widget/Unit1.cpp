@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace perchlet {
@@ -55,6 +56,13 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     Timer1->setObjectName("Timer1");
     Timer1->setInterval(timerInterval_);
     connect(Timer1, &QTimer::timeout, this, [this] { reportErrors([this] { Timer1Timer(); }); });
+
+    pictureTimer_ = new QTimer(this);
+    pictureTimer_->setObjectName("pictureTimer");
+    pictureTimer_->setSingleShot(true);
+    pictureTimer_->setInterval(200);
+    connect(pictureTimer_, &QTimer::timeout, this,
+            [this] { reportErrors([this] { refitPicture(); }); });
 
     buildMenu();
     watchScreens();
@@ -377,11 +385,10 @@ void TForm1::ApplyBackground()
             return;
         face_.Rectangle1.stroke = false;
         fill.kind = FillKind::Picture;
-        QImage picture;
-        if (!picture.load(file.filePath()))
+        // Decoded at the size the plate shows it.
+        if (!picture_.load(file.filePath(), platePixels()))
             throw std::runtime_error("ビットマップの読み込みに失敗しました (" + values_.GazouFile +
                                      ")。");
-        picture_ = std::move(picture);
         ++fill.pictureSerial;
     } else if (values_.isGradient) {
         fill.kind = FillKind::Gradient;
@@ -520,11 +527,37 @@ void TForm1::faceChanged()
     QTimer::singleShot(0, this, [this] {
         refreshPending_ = false;
         reportErrors([this] {
-            const QRect changed = painter_.refresh(face_, size(), devicePixelRatioF(), picture_);
+            const QRect changed =
+                painter_.refresh(face_, size(), devicePixelRatioF(), picture_.image());
             if (!changed.isEmpty())
                 update(changed);
         });
     });
+}
+
+QSize TForm1::platePixels() const
+{
+    const QSizeF plate = plateRect(size()).size() * devicePixelRatioF();
+    return {static_cast<int>(std::ceil(plate.width())),
+            static_cast<int>(std::ceil(plate.height()))};
+}
+
+void TForm1::refitPictureSoon()
+{
+    if (face_.Rectangle1.fill.kind == FillKind::Picture && picture_.wantsDecoding(platePixels()))
+        pictureTimer_->start();
+}
+
+// A failed decoding keeps the picture shown: the file was read when it was
+// applied, and a resize is no moment for an error box.
+void TForm1::refitPicture()
+{
+    if (face_.Rectangle1.fill.kind != FillKind::Picture || !picture_.wantsDecoding(platePixels()))
+        return;
+    if (picture_.decodeFor(platePixels())) {
+        ++face_.Rectangle1.fill.pictureSerial;
+        faceChanged();
+    }
 }
 
 // The Qt entry points below catch at their own boundary: an error is shown by
@@ -537,7 +570,10 @@ void TForm1::paintEvent(QPaintEvent *)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter_.paint(painter, face_, size(), devicePixelRatioF(), picture_);
+        painter_.paint(painter, face_, size(), devicePixelRatioF(), picture_.image());
+        // The device pixels change with the screen too, which no resize tells.
+        if (!pictureTimer_->isActive())
+            refitPictureSoon();
     });
 }
 
@@ -568,6 +604,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
         update();
         ScaledLayout1->setGeometry(contentRect(size()).toAlignedRect());
         updateInputShape();
+        refitPictureSoon();
     });
 }
 

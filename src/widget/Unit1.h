@@ -8,6 +8,7 @@
 #include "FacePainter.h"
 #include "ListFile.h"
 #include "PanelMenu.h"
+#include "PlatePicture.h"
 #include "Platform.h"
 #include "Settings.h"
 
@@ -39,7 +40,7 @@ public:
     Face &face() { return face_; }
     const Face &face() const { return face_; }
     FacePainter &facePainter() { return painter_; }
-    const QImage &picture() const { return picture_; }
+    const QImage &picture() const { return picture_.image(); }
 
     // The folder of the program's files, ending in a separator.
     const std::string &HomePath() const { return homePath_; }
@@ -137,6 +138,12 @@ private:
     void moveToScreenCentre();
     void holdSizeWithinDesktop();
     void faceChanged();
+    // The plate's size in device pixels, which a picture is decoded for.
+    QSize platePixels() const;
+    // A picture that the plate now shows at another size is decoded again a
+    // moment after the last change of size, not at every step of a resize.
+    void refitPictureSoon();
+    void refitPicture();
     void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
     // Each sets its option's mark and brings the widget in line with it.
     void setTopStayOption(bool on);
@@ -167,7 +174,8 @@ private:
     Platform &platform_;
     Face face_;
     FacePainter painter_;
-    QImage picture_;
+    PlatePicture picture_;
+    QTimer *pictureTimer_ = nullptr;
     int timerInterval_ = 1000;
     bool shownOnce_ = false;
     bool closeAllowed_ = false;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -138,6 +139,75 @@ private slots:
         QVERIFY(isColor(image.pixel(10 + 1 + 188 * value / 200, y), color | 0xFF000000u, 3));
     }
 
+    void specialDayLineStaysWithinItsRow_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QSize>("size");
+        const QString sentence = "家族で温泉旅行に出かける日、朝八時に駅前で集合。";
+        const QString event46 = (sentence + sentence).left(46);
+        const QString event168 = QString(sentence).repeated(7).left(168);
+        const QString word = QString("Donaudampfschifffahrtsgesellschaft").repeated(3);
+        const QString cakes = QString("🎂").repeated(80);
+        for (const QSize size : {QSize(222, 294), QSize(200, 240), QSize(320, 200)}) {
+            const QByteArray at = QByteArray(" at ") + QByteArray::number(size.width()) + "x" +
+                                  QByteArray::number(size.height());
+            QTest::newRow("46 characters" + at) << event46 << size;
+            QTest::newRow("168 characters" + at) << event168 << size;
+            QTest::newRow("one word wider than the row" + at) << word << size;
+            QTest::newRow("80 emoji" + at) << cakes << size;
+        }
+    }
+
+    // A long event leaves every pixel outside the special-day row as a short
+    // one does, and still shows in its row.
+    void specialDayLineStaysWithinItsRow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QSize, size);
+        FakePlatform platform;
+        auto form = makeForm(platform);
+        form->resize(size);
+        form->setShadowEnabled(false);
+        FaceText &line = form->face().content.Label6;
+        const auto shown = [&](const QString &lineText) {
+            line.text = lineText.toStdString();
+            return renderWidget(*form);
+        };
+        const QImage empty = shown(QString());
+        const QImage shortLine = shown("元日");
+        const QImage longLine = shown(text);
+        QCOMPARE(QString::fromStdString(line.text), text);
+
+        // The row in window pixels, with a pixel to spare for smoothing.
+        const QRectF area = contentRect(size);
+        const double scaleY = area.height() / design::ContentHeight;
+        const int rowTop = static_cast<int>(std::floor(area.top() + 84 * scaleY)) - 1;
+        const int rowBottom = static_cast<int>(std::ceil(area.top() + 108 * scaleY)) + 1;
+        const int rowLeft = static_cast<int>(std::floor(area.left())) - 1;
+        const int rowRight =
+            static_cast<int>(std::ceil(area.left() + 190 * area.width() / design::ContentWidth)) +
+            1;
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                if (y >= rowTop && y <= rowBottom && x >= rowLeft && x <= rowRight)
+                    inside += longLine.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+                else
+                    outside += longLine.pixel(x, y) != shortLine.pixel(x, y) ? 1 : 0;
+            }
+        QVERIFY2(outside == 0,
+                 qPrintable(QString("%1 pixels changed outside the row").arg(outside)));
+        // The row holds much more ink than a two-character event leaves.
+        int shortInk = 0;
+        for (int y = rowTop; y <= rowBottom; ++y)
+            for (int x = 0; x < size.width(); ++x)
+                shortInk += shortLine.pixel(x, y) != empty.pixel(x, y) ? 1 : 0;
+        QVERIFY2(inside > 3 * shortInk,
+                 qPrintable(
+                     QString("%1 pixels of ink, %2 for two characters").arg(inside).arg(shortInk)));
+    }
+
     void contentStretchesByUnequalFactorsAtTheDefaultSize()
     {
         FakePlatform platform;
@@ -195,7 +265,7 @@ private slots:
                 content.Label4.text = "CPU使用率 " + std::to_string(tick * 11) + " %";
                 if (tick == 4)
                     content.Text1.text = "15日 ( 水 )";
-                // Three lines and more, reaching into the rows above and below.
+                // A line too long for its row, laid out smaller to fit it.
                 if (tick == 6)
                     content.Label6.text =
                         "とても長い特定日の文字がこの行に収まらずに次の行へ折り返されます"
