@@ -249,7 +249,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         form->ApplyBackground();
         const int serial = form->face().Rectangle1.fill.pictureSerial;
-        for (const QSize size : {QSize(400, 500), QSize(120, 90)}) {
+        // Larger, then smaller; within the desktop, which at a scale factor
+        // of 2 is 400 x 300 on the offscreen screen.
+        for (const QSize size : {QSize(380, 290), QSize(120, 90)}) {
             form->resize(size);
             QTRY_COMPARE(form->picture().size(), platePixels(*form, size));
             checkRedBlue(renderWidget(*form));
