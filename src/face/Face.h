@@ -128,24 +128,24 @@ constexpr double ShadowOpacity = 0.6;
 // Everything drawn in the content area ScaledLayout1, under ShadowEffect1.
 struct FaceContent
 {
-    FaceText Text1{"", 30, TextAlign::Center};
-    FaceText Label1{"Label1", 17, TextAlign::Center};
-    FaceText Label2{"Label2", 12, TextAlign::Center};
-    FaceText Label6{"Label6", 12, TextAlign::Center};
-    FaceText Label3{"Label3", 12, TextAlign::Leading};
-    FaceText Label4{"Label4", 12, TextAlign::Leading};
-    FaceText Label5{"Label5", 12, TextAlign::Leading};
-    LevelBar ProgressBar1{50, 0.8};
-    LevelBar ProgressBar2{0, 0.8};
-    LevelBar ProgressBar3{0, 1.0};
-    DropShadow ShadowEffect1;
+    FaceText Text1{"", 30, TextAlign::Center};         // day and weekday: "14日 ( 火 )"
+    FaceText Label1{"Label1", 17, TextAlign::Center};  // date and time
+    FaceText Label2{"Label2", 12, TextAlign::Center};  // the date in the Japanese era
+    FaceText Label6{"Label6", 12, TextAlign::Center};  // today's holiday and event
+    FaceText Label3{"Label3", 12, TextAlign::Leading}; // the memory line
+    FaceText Label4{"Label4", 12, TextAlign::Leading}; // the CPU line
+    FaceText Label5{"Label5", 12, TextAlign::Leading}; // the drive line
+    LevelBar ProgressBar1{50, 0.8};                    // memory in use, in percent
+    LevelBar ProgressBar2{0, 0.8};                     // CPU load, in percent
+    LevelBar ProgressBar3{0, 1.0};                     // drive space in use, in percent
+    DropShadow ShadowEffect1;                          // the shadow under every text and bar
 
     bool operator==(const FaceContent &) const = default;
 };
 
 struct Face
 {
-    Plate Rectangle1;
+    Plate Rectangle1; // the translucent rounded plate behind everything
     FaceContent content;
 };
 
