@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "CharacterSet.h"
 #include "ErrorReport.h"
 
 #include <QLibraryInfo>
@@ -8,12 +9,6 @@
 #include <QTranslator>
 #include <exception>
 #include <memory>
-
-#if defined(Q_OS_UNIX)
-#include <clocale>
-#include <cstring>
-#include <langinfo.h>
-#endif
 
 namespace perchlet {
 
@@ -25,15 +20,9 @@ Application::Application(int &argc, char **argv)
     setApplicationName("Perchlet");
     setQuitOnLastWindowClosed(false);
     installQtTranslation(*this);
-#if defined(Q_OS_UNIX)
-    // Qt has just taken the user's locale. Under one whose character set is
-    // not UTF-8 (the bare C locale of a fresh machine or a minimal session),
-    // Xlib would store each Japanese window title as mojibake in WM_NAME; only
-    // the character set is switched, numbers and dates keep the user's locale.
-    const char *characterSet = nl_langinfo(CODESET);
-    if (std::strcmp(characterSet, "UTF-8") != 0 && std::strcmp(characterSet, "utf8") != 0)
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-#endif
+    // Qt has just taken the user's locale; without a UTF-8 character set
+    // Xlib would store each Japanese window title as mojibake in WM_NAME.
+    useUtf8CharacterSet();
 }
 
 bool installQtTranslation(QCoreApplication &application)

@@ -25,8 +25,4 @@ private:
 // The file keeps the permissions of the one it replaces.
 void writeFileAtomically(const std::string &path, std::string_view bytes);
 
-// Reads the whole file; nothing when it does not exist. Throws
-// std::runtime_error with the path when it exists but cannot be read.
-bool readWholeFile(const std::string &path, std::string &bytes);
-
 } // namespace perchlet

@@ -2,8 +2,18 @@
 
 // The system services Perchlet needs, behind one interface: the clock and the
 // locale's date pieces, memory, drive space, the drive list and process times.
-// Each system's folder implements it (linux/ on procfs, statvfs and ICU);
-// fake/ is the test double. PlatformFactory.h makes the system's own.
+// Each system's folder implements it (linux/ on procfs, statvfs and ICU,
+// windows/ on Win32); fake/ is the test double. PlatformFactory.h makes the
+// system's own.
+//
+// The system is reached through two kinds of seam, both in this folder:
+// - this interface, chosen at run time, for every figure a test must control
+//   (clock, locale pieces, memory, drives, processes): tests pass the fake;
+// - free functions declared in the other OS-neutral headers (files and paths,
+//   the ANSI code page, the user's folders, start at log-in, the instance
+//   lock, the default drive), chosen at link time by the system's folder:
+//   tests run them against the real system in a scratch folder.
+// Nothing outside src/platform/ includes a system header for these.
 
 #include <cstdint>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "AnsiCodePage.h"
 #include "FilePaths.h"
+#include "FileReading.h"
 #include "TextCodec.h"
 #include "ValueText.h"
 

@@ -3,6 +3,7 @@
 #include "AnsiCodePage.h"
 #include "AtomicFile.h"
 #include "FilePaths.h"
+#include "FileReading.h"
 #include "TextCodec.h"
 
 namespace perchlet {

@@ -1,5 +1,6 @@
 #include "AtomicFile.h"
 #include "FileBytes.h"
+#include "FileReading.h"
 #include "TemporaryDirectory.h"
 #include "Unprivileged.h"
 

@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 #include "FileBytes.h"
 #include "FileRead.h"
+#include "FileReading.h"
 #include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // the old file kept on failure, leftovers of crashed writes removed.
 
 #include "AtomicFile.h"
+#include "FileReading.h"
 
 #include "WideText.h"
 #include "WindowsApi.h"

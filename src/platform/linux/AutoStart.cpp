@@ -1,6 +1,7 @@
 #include "AutoStart.h"
 
 #include "AtomicFile.h"
+#include "FileReading.h"
 #include "UserFolders.h"
 
 #include <algorithm>

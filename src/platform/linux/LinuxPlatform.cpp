@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 #include "FileRead.h"
+#include "FileReading.h"
 #include "ProcFs.h"
 #include "ProcText.h"
 

@@ -1,6 +1,7 @@
 #include "FileRead.h"
 
 #include "AtomicFile.h"
+#include "FileReading.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 #include "AtomicFile.h"
+#include "FileReading.h"
 
 #include "WideText.h"
 #include "WindowsApi.h"

@@ -6,11 +6,6 @@
 
 namespace perchlet {
 
-std::string_view defaultDrive()
-{
-    return "C";
-}
-
 std::string configHome()
 {
     // %APPDATA%, or the roaming application-data folder when it is unset.

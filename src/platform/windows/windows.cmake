@@ -3,13 +3,15 @@
 # ANSI code page, the atomic writer and the start at log-in, all on Win32.
 # Include it from a project built with the MinGW-w64 toolchain.
 
-set(PERCHLET_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/../src/platform)
+set(PERCHLET_PLATFORM_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH PERCHLET_PLATFORM_DIR)
 
 add_library(perchlet_platform_windows STATIC
     ${PERCHLET_PLATFORM_DIR}/windows/AnsiCodePage.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/AtomicFile.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/AutoStart.cpp
+    ${PERCHLET_PLATFORM_DIR}/windows/CharacterSet.cpp
+    ${PERCHLET_PLATFORM_DIR}/windows/DefaultDrive.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/FilePaths.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/InstanceLock.cpp
     ${PERCHLET_PLATFORM_DIR}/windows/JapaneseEra.cpp

@@ -1,0 +1,7 @@
+#include "CharacterSet.h"
+
+namespace perchlet {
+
+void useUtf8CharacterSet() {}
+
+} // namespace perchlet
