@@ -73,6 +73,13 @@ public:
     // Where the holiday list comes from; the real server unless changed.
     HolidayDownloadOptions holidayDownloadOptions;
 
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // The controls, each also found by its object name.
     QGroupBox *GroupBox3 = nullptr;
     QCheckBox *ShowTaskCheck = nullptr;
     QCheckBox *TopCheck = nullptr;
@@ -110,12 +117,6 @@ public:
     QPushButton *ExitBtn = nullptr;
     QLabel *Label4 = nullptr;
 
-    void setVisible(bool visible) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
     void buildControls();
     void saveEventList();
     // Changes the widget's settings at once, as a control that acts

@@ -103,8 +103,8 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         fixture.open([&](TForm2 &dialog) {
-            QVERIFY(!dialog.AutoStartCheck->isChecked());
-            click(dialog.AutoStartCheck);
+            QVERIFY(!part<QCheckBox>(dialog, "AutoStartCheck")->isChecked());
+            click(part<QCheckBox>(dialog, "AutoStartCheck"));
 #ifdef Q_OS_WIN
             // The value starts this very program, its path quoted and written
             // with the system's own backslashes.
@@ -123,8 +123,8 @@ private slots:
         QVERIFY(!readBytes(fixture.file("Perchlet.ini")).contains("AutoStart"));
 
         fixture.open([&](TForm2 &dialog) {
-            QVERIFY(dialog.AutoStartCheck->isChecked());
-            click(dialog.AutoStartCheck);
+            QVERIFY(part<QCheckBox>(dialog, "AutoStartCheck")->isChecked());
+            click(part<QCheckBox>(dialog, "AutoStartCheck"));
 #ifdef Q_OS_WIN
             QVERIFY(!runKey_->value());
 #else
@@ -152,7 +152,9 @@ private slots:
         writeEntry(program);
         const QByteArray before = entryText();
         bool shown = !checked;
-        fixture.open([&](TForm2 &dialog) { shown = dialog.AutoStartCheck->isChecked(); });
+        fixture.open([&](TForm2 &dialog) {
+            shown = part<QCheckBox>(dialog, "AutoStartCheck")->isChecked();
+        });
         QCOMPARE(shown, checked);
         QCOMPARE(entryText(), before);
     }
@@ -165,12 +167,12 @@ private slots:
         fixture.create();
         writeEntry(otherCopy());
         fixture.open([&](TForm2 &dialog) {
-            click(dialog.AutoStartCheck);
+            click(part<QCheckBox>(dialog, "AutoStartCheck"));
             QVERIFY(entryText().contains(thisProgram().toUtf8()));
             // Meanwhile the other copy takes the entry back.
             writeEntry(otherCopy());
-            click(dialog.AutoStartCheck);
-            QVERIFY(!dialog.AutoStartCheck->isChecked());
+            click(part<QCheckBox>(dialog, "AutoStartCheck"));
+            QVERIFY(!part<QCheckBox>(dialog, "AutoStartCheck")->isChecked());
         });
         QVERIFY(entryText().contains(otherCopy().toUtf8()));
     }
@@ -194,9 +196,9 @@ private slots:
                 reported << box->text();
                 box->accept();
             });
-            click(dialog.AutoStartCheck);
+            click(part<QCheckBox>(dialog, "AutoStartCheck"));
             QTRY_COMPARE(reported.size(), 1);
-            QVERIFY(!dialog.AutoStartCheck->isChecked());
+            QVERIFY(!part<QCheckBox>(dialog, "AutoStartCheck")->isChecked());
         });
 #ifdef Q_OS_WIN
         QCOMPARE(reported.front(),

@@ -6,15 +6,18 @@
 #include "SpecialDays.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WidgetParts.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
 using namespace perchlet;
+using perchlet::testing::part;
 
 int main(int argc, char **argv)
 {
@@ -45,7 +48,7 @@ int main(int argc, char **argv)
     bool saved = false;
     QTimer::singleShot(200, &dialog, [&] {
         saved = dialog.grab().save(QString::fromLocal8Bit(argv[1]));
-        dialog.ExitBtn->click();
+        part<QPushButton>(dialog, "ExitBtn")->click();
     });
     dialog.SetMenuClick();
     if (!saved) {

@@ -98,8 +98,8 @@ struct EditorState
 
 EditorState stateOf(TForm2 &dialog)
 {
-    return {dialog.Label5->text(), dialog.Edit1->text(), dialog.index,
-            dialog.Calendar1->selectedDate()};
+    return {part<QLabel>(dialog, "Label5")->text(), part<QLineEdit>(dialog, "Edit1")->text(),
+            dialog.index, part<QCalendarWidget>(dialog, "Calendar1")->selectedDate()};
 }
 
 // A fixture on 1 January 2021 with an event file of the given lines, when any.
@@ -130,7 +130,7 @@ private slots:
         EditorState moved;
         QVERIFY(fixture->open([&](TForm2 &dialog) {
             first = stateOf(dialog);
-            nextDay(dialog.Calendar1);
+            nextDay(part<QCalendarWidget>(dialog, "Calendar1"));
             moved = stateOf(dialog);
         }));
         EditorState second;
@@ -187,9 +187,9 @@ private slots:
         fixture->create();
         QString key;
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, "勤労感謝");
-            click(dialog.AddBtn);
-            key = dialog.Label5->text();
+            typeText(part<QLineEdit>(dialog, "Edit1"), "勤労感謝");
+            click(part<QPushButton>(dialog, "AddBtn"));
+            key = part<QLabel>(dialog, "Label5")->text();
         }));
         QCOMPARE(key, QString("2021.11.23"));
         QCOMPARE(lines(*fixture->widget), QStringList{"2021/11/23,勤労感謝"});
@@ -206,8 +206,8 @@ private slots:
         EditorState state;
         QVERIFY(fixture->open([&](TForm2 &dialog) {
             state = stateOf(dialog);
-            typeText(dialog.Edit1, "元日");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "元日");
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         QCOMPARE(state.text, QString("Neujahr"));
         QCOMPARE(state.index, 0);
@@ -218,8 +218,8 @@ private slots:
     {
         auto fixture = editorOn({2021, 2, 1, 0, 0, 0, 0, 1}, QStringList{"2021/2/11,建国"});
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, "会議");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "会議");
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         const QStringList expected{"2021/2/1,会議", "2021/2/11,建国"};
         QCOMPARE(lines(*fixture->widget), expected);
@@ -240,15 +240,15 @@ private slots:
         QStringList afterTwo;
         EditorState picked;
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, "A");
-            click(dialog.AddBtn);
-            typeText(dialog.Edit1, "B");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "A");
+            click(part<QPushButton>(dialog, "AddBtn"));
+            typeText(part<QLineEdit>(dialog, "Edit1"), "B");
+            click(part<QPushButton>(dialog, "AddBtn"));
             afterTwo = lines(*fixture->widget);
-            clickSelectedDay(dialog.Calendar1);
+            clickSelectedDay(part<QCalendarWidget>(dialog, "Calendar1"));
             picked = stateOf(dialog);
-            typeText(dialog.Edit1, "C");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "C");
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         QCOMPARE(afterTwo, QStringList({"2021/1/1,B", "2021/1/2,other"}));
         QCOMPARE(picked.text, QString("B"));
@@ -261,10 +261,10 @@ private slots:
     {
         auto fixture = editorOn(NewYear, std::nullopt);
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, "A");
-            click(dialog.AddBtn);
-            typeText(dialog.Edit1, "B");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "A");
+            click(part<QPushButton>(dialog, "AddBtn"));
+            typeText(part<QLineEdit>(dialog, "Edit1"), "B");
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         const QStringList expected{"2021/1/1,B"};
         QCOMPARE(lines(*fixture->widget), expected);
@@ -284,8 +284,8 @@ private slots:
         QCOMPARE(shown(), QString("初詣"));
         QString whileOpen;
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, "書き初め");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "書き初め");
+            click(part<QPushButton>(dialog, "AddBtn"));
             whileOpen = shown();
         }));
         QCOMPARE(whileOpen, QString("初詣"));
@@ -297,7 +297,7 @@ private slots:
         QVERIFY(fixture->open([&](TForm2 &dialog) {
             whenModal<QMessageBox>(&dialog, "ResetConfirmation",
                                    [](QMessageBox *box) { click(box->button(QMessageBox::Ok)); });
-            click(dialog.ResetBtn);
+            click(part<QPushButton>(dialog, "ResetBtn"));
         }));
         QCOMPARE(shown(), QString("元日"));
     }
@@ -306,10 +306,10 @@ private slots:
     {
         auto fixture = editorOn(NewYear, QStringList{"2020/12/31,X", "2021/1/1,Y", "2021/1/1,Z"});
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, "first");
-            click(dialog.AddBtn);
-            typeText(dialog.Edit1, "second");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "first");
+            click(part<QPushButton>(dialog, "AddBtn"));
+            typeText(part<QLineEdit>(dialog, "Edit1"), "second");
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         QCOMPARE(lines(*fixture->widget),
                  QStringList({"2020/12/31,X", "2021/1/1,second", "2021/1/1,Z"}));
@@ -345,8 +345,8 @@ private slots:
         QFETCH(QString, readBack);
         auto fixture = editorOn(NewYear, QStringList{"2021/1/1,old"});
         QVERIFY(fixture->open([&](TForm2 &dialog) {
-            typeText(dialog.Edit1, typed);
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), typed);
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         QCOMPARE(lines(*fixture->widget), QStringList{stored});
         QCOMPARE(readBytes(fixture->file(EventListFileName)), fileOf({stored}));
@@ -396,11 +396,11 @@ private slots:
                 else
                     QTest::keyClick(box, Qt::Key_Escape);
             });
-            click(dialog.ResetBtn);
+            click(part<QPushButton>(dialog, "ResetBtn"));
             afterReset = stateOf(dialog);
             if (cleared) {
-                typeText(dialog.Edit1, "new");
-                click(dialog.AddBtn);
+                typeText(part<QLineEdit>(dialog, "Edit1"), "new");
+                click(part<QPushButton>(dialog, "AddBtn"));
                 afterAdd = lines(*fixture->widget);
             }
         }));
@@ -426,7 +426,7 @@ private slots:
         QVERIFY(fixture->open([&](TForm2 &dialog) {
             whenModal<QMessageBox>(&dialog, "ResetConfirmation",
                                    [](QMessageBox *box) { click(box->button(QMessageBox::Ok)); });
-            click(dialog.ResetBtn);
+            click(part<QPushButton>(dialog, "ResetBtn"));
         }));
         QVERIFY(fixture->widget->Day2()->lines.empty());
         QCOMPARE(readBytes(fixture->file(EventListFileName)), Bom);
@@ -446,13 +446,13 @@ private slots:
                 reports << box->text();
                 box->accept();
             });
-            typeText(dialog.Edit1, "A");
-            click(dialog.AddBtn);
+            typeText(part<QLineEdit>(dialog, "Edit1"), "A");
+            click(part<QPushButton>(dialog, "AddBtn"));
             afterFailure = lines(*fixture->widget);
             QDir().rmdir(eventFile);
-            nextDay(dialog.Calendar1);
-            typeText(dialog.Edit1, "B");
-            click(dialog.AddBtn);
+            nextDay(part<QCalendarWidget>(dialog, "Calendar1"));
+            typeText(part<QLineEdit>(dialog, "Edit1"), "B");
+            click(part<QPushButton>(dialog, "AddBtn"));
         }));
         QCOMPARE(reports, QStringList{eventFile + " に書き込めません"});
         QCOMPARE(afterFailure, QStringList{"2021/1/1,A"});
@@ -494,7 +494,7 @@ private slots:
                 messages << box->text();
                 box->accept();
             });
-            click(dialog.GetHBtn);
+            click(part<QPushButton>(dialog, "GetHBtn"));
         }));
         QVERIFY(busyShown);
         QVERIFY(readingsAtMessage > readingsAtConnection + 2);

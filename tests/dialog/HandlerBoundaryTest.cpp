@@ -92,15 +92,15 @@ private slots:
         application().escaped.clear();
         QVERIFY(fixture.open([&](TForm2 &dialog) {
             if (handler == "AddBtn") {
-                dialog.Edit1->setText("A");
-                click(dialog.AddBtn);
+                part<QLineEdit>(dialog, "Edit1")->setText("A");
+                click(part<QPushButton>(dialog, "AddBtn"));
             } else if (handler == "ResetBtn") {
                 whenModal<QMessageBox>(&dialog, "ResetConfirmation", [](QMessageBox *box) {
                     click(box->button(QMessageBox::Ok));
                 });
-                click(dialog.ResetBtn);
+                click(part<QPushButton>(dialog, "ResetBtn"));
             } else if (handler == "AutoStartCheck") {
-                click(dialog.AutoStartCheck);
+                click(part<QCheckBox>(dialog, "AutoStartCheck"));
             }
         }));
 

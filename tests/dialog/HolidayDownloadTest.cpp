@@ -8,6 +8,7 @@
 #include "ListFile.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "WidgetParts.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QByteArray>
@@ -460,12 +461,12 @@ void HolidayDownloadTest::theButtonReportsSuccessAndFailure()
     closer.start();
 
     dialog.holidayDownloadOptions = optionsFor(serverUrl(QStringLiteral("/status/500")));
-    QTest::mouseClick(dialog.GetHBtn, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(dialog, "GetHBtn"), Qt::LeftButton);
     QCOMPARE(messages, QStringList{QStringLiteral("失敗しました")});
     QCOMPARE(readBytes(targetPath()), OldList);
 
     dialog.holidayDownloadOptions = optionsFor(serverUrl(QStringLiteral("/file/button.csv")));
-    QTest::mouseClick(dialog.GetHBtn, Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(dialog, "GetHBtn"), Qt::LeftButton);
     QCOMPARE(messages,
              QStringList({QStringLiteral("失敗しました"), QStringLiteral("Getしました")}));
     QCOMPARE(readBytes(targetPath()), QByteArray("\xEF\xBB\xBF"

@@ -54,7 +54,7 @@ void chooseFile(TForm2 &dialog, const QString &path)
         files->findChild<QLineEdit *>("fileNameEdit")->setText(path);
         static_cast<QDialog *>(files)->accept();
     });
-    click(dialog.SelectFileBtn);
+    click(part<QPushButton>(dialog, "SelectFileBtn"));
 }
 
 bool allTextsBold(const FaceContent &face)
@@ -153,18 +153,18 @@ private slots:
         DialogFixture fixture;
         fixture.create();
         TForm2 &dialog = *fixture.dialog;
-        QCOMPARE(dialog.OpSpin->minimum(), 0.1);
-        QCOMPARE(dialog.OpSpin->maximum(), 1.0);
-        QCOMPARE(dialog.OpSpin->singleStep(), 0.1);
-        QCOMPARE(dialog.OpSpin->decimals(), 1);
-        QCOMPARE(dialog.SpinBox1->minimum(), 1);
-        QCOMPARE(dialog.SpinBox1->maximum(), 5);
+        QCOMPARE(part<QDoubleSpinBox>(dialog, "OpSpin")->minimum(), 0.1);
+        QCOMPARE(part<QDoubleSpinBox>(dialog, "OpSpin")->maximum(), 1.0);
+        QCOMPARE(part<QDoubleSpinBox>(dialog, "OpSpin")->singleStep(), 0.1);
+        QCOMPARE(part<QDoubleSpinBox>(dialog, "OpSpin")->decimals(), 1);
+        QCOMPARE(part<QSpinBox>(dialog, "SpinBox1")->minimum(), 1);
+        QCOMPARE(part<QSpinBox>(dialog, "SpinBox1")->maximum(), 5);
         QStringList directions;
-        for (int item = 0; item < dialog.DirectionBox1->count(); ++item)
-            directions << dialog.DirectionBox1->itemText(item);
+        for (int item = 0; item < part<QComboBox>(dialog, "DirectionBox1")->count(); ++item)
+            directions << part<QComboBox>(dialog, "DirectionBox1")->itemText(item);
         QCOMPARE(directions, QStringList({"垂直", "水平", "斜め"}));
-        QCOMPARE(dialog.ShowTaskCheck->toolTip(), QString("再起動が必要です"));
-        QVERIFY(dialog.Label4->alignment() & Qt::AlignRight);
+        QCOMPARE(part<QCheckBox>(dialog, "ShowTaskCheck")->toolTip(), QString("再起動が必要です"));
+        QVERIFY(part<QLabel>(dialog, "Label4")->alignment() & Qt::AlignRight);
     }
 
     void japaneseCaptionsFitTheirControls()
@@ -196,8 +196,9 @@ private slots:
             QVERIFY2(needed <= group->width(), qPrintable(group->objectName()));
         }
         // Today's key in the widest form it takes.
-        const int keyWidth = dialog.Label5->fontMetrics().horizontalAdvance("2088/12/28");
-        QVERIFY(keyWidth <= dialog.Label5->width());
+        const int keyWidth =
+            part<QLabel>(dialog, "Label5")->fontMetrics().horizontalAdvance("2088/12/28");
+        QVERIFY(keyWidth <= part<QLabel>(dialog, "Label5")->width());
     }
 
     // The calendar's weekday headers are read whole in the locales the
@@ -219,10 +220,10 @@ private slots:
         QStringList headers;
         QStringList tooWide;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            dialog.Calendar1->setLocale(locale);
+            part<QCalendarWidget>(dialog, "Calendar1")->setLocale(locale);
             QCoreApplication::processEvents();
-            const auto *view =
-                dialog.Calendar1->findChild<QTableView *>("qt_calendar_calendarview");
+            const auto *view = part<QCalendarWidget>(dialog, "Calendar1")
+                                   ->findChild<QTableView *>("qt_calendar_calendarview");
             QVERIFY(view);
             // The item view draws its text inside a margin on either side.
             const int margin =
@@ -318,8 +319,8 @@ private slots:
         fixture.widget->setTimerInterval(stored);
         int shownValue = 0;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            shownValue = dialog.SpinBox1->value();
-            click(dialog.ExitBtn);
+            shownValue = part<QSpinBox>(dialog, "SpinBox1")->value();
+            click(part<QPushButton>(dialog, "ExitBtn"));
         }));
         QCOMPARE(shownValue, shown);
         QCOMPARE(fixture.widget->timerInterval(), applied);
@@ -376,14 +377,14 @@ private slots:
         fixture.widget->setPlateOpacity(stored);
         double opened = 0;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            opened = dialog.OpSpin->value();
+            opened = part<QDoubleSpinBox>(dialog, "OpSpin")->value();
             for (const int key : keys)
-                QTest::keyClick(dialog.OpSpin, Qt::Key(key));
-            click(dialog.ExitBtn);
+                QTest::keyClick(part<QDoubleSpinBox>(dialog, "OpSpin"), Qt::Key(key));
+            click(part<QPushButton>(dialog, "ExitBtn"));
         }));
         QCOMPARE(opened, shown);
         // Through a second opening untouched, then into the file.
-        QVERIFY(fixture.open([&](TForm2 &dialog) { click(dialog.ExitBtn); }));
+        QVERIFY(fixture.open([&](TForm2 &dialog) { click(part<QPushButton>(dialog, "ExitBtn")); }));
         fixture.widget->SaveClick();
         QFile file(fixture.file("Perchlet.ini"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -430,10 +431,12 @@ private slots:
         QStringList items;
         QStringList tips;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            selectedIndex = dialog.ComboDriveBox->currentIndex();
-            for (int item = 0; item < dialog.ComboDriveBox->count(); ++item) {
-                items << dialog.ComboDriveBox->itemText(item);
-                tips << dialog.ComboDriveBox->itemData(item, Qt::ToolTipRole).toString();
+            selectedIndex = part<QComboBox>(dialog, "ComboDriveBox")->currentIndex();
+            for (int item = 0; item < part<QComboBox>(dialog, "ComboDriveBox")->count(); ++item) {
+                items << part<QComboBox>(dialog, "ComboDriveBox")->itemText(item);
+                tips << part<QComboBox>(dialog, "ComboDriveBox")
+                            ->itemData(item, Qt::ToolTipRole)
+                            .toString();
             }
         }));
         QCOMPARE(selectedIndex, selected);
@@ -451,10 +454,10 @@ private slots:
         fixture.platform.setLocalDrives({"/", "/b", "/c"});
         QStringList items;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            for (int item = 0; item < dialog.ComboDriveBox->count(); ++item)
-                items << dialog.ComboDriveBox->itemText(item);
-            QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
-            QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
+            for (int item = 0; item < part<QComboBox>(dialog, "ComboDriveBox")->count(); ++item)
+                items << part<QComboBox>(dialog, "ComboDriveBox")->itemText(item);
+            QTest::keyClick(part<QComboBox>(dialog, "ComboDriveBox"), Qt::Key_Down);
+            QTest::keyClick(part<QComboBox>(dialog, "ComboDriveBox"), Qt::Key_Down);
         }));
         QCOMPARE(items, QStringList({"/", "/b", "/c"}));
         QCOMPARE(fixture.widget->settings().DriveStr, std::string("/c"));
@@ -467,20 +470,22 @@ private slots:
         fixture.create();
         QString colourTitle, colourCancel, fileAccept, fileCancel;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            whenModal<QColorDialog>(dialog.ComboColorBox1, "ColorDialog", [&](QColorDialog *box) {
-                colourTitle = box->windowTitle();
-                colourCancel =
-                    box->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->text();
-                box->reject();
-            });
-            click(dialog.ComboColorBox1);
+            whenModal<QColorDialog>(part<ColorPicker>(dialog, "ComboColorBox1"), "ColorDialog",
+                                    [&](QColorDialog *box) {
+                                        colourTitle = box->windowTitle();
+                                        colourCancel = box->findChild<QDialogButtonBox *>()
+                                                           ->button(QDialogButtonBox::Cancel)
+                                                           ->text();
+                                        box->reject();
+                                    });
+            click(part<ColorPicker>(dialog, "ComboColorBox1"));
             whenModal<QFileDialog>(&dialog, "OpenDialog1", [&](QFileDialog *box) {
                 auto *buttons = box->findChild<QDialogButtonBox *>("buttonBox");
                 fileAccept = buttons->button(QDialogButtonBox::Open)->text();
                 fileCancel = buttons->button(QDialogButtonBox::Cancel)->text();
                 box->reject();
             });
-            click(dialog.SelectFileBtn);
+            click(part<QPushButton>(dialog, "SelectFileBtn"));
         }));
         QVERIFY2(colourTitle.startsWith("色"), qPrintable(colourTitle));
         QCOMPARE(colourCancel.remove('&'), QString("キャンセル"));
@@ -529,7 +534,7 @@ private slots:
             pathWhileOpen = widget.settings().GazouFile;
             QCOMPARE(widget.face().Rectangle1.fill.pictureSerial, serialBefore);
             if (tickPicture)
-                click(dialog.GazouCheck);
+                click(part<QCheckBox>(dialog, "GazouCheck"));
         }));
 
         // The path as the system spells it: backslashes on Windows.
@@ -621,21 +626,21 @@ private slots:
         widget.setPlateOpacity(0.5);
         bool alphaOffered = false;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            click(dialog.GraCheck);
-            QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
-            QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
-            pickColor(dialog.ComboColorBox1, 0xFF112233, &alphaOffered);
-            pickColor(dialog.ComboColorBox2, 0x80445566);
-            pickColor(dialog.FontColorBox1, 0xCC778899);
-            click(dialog.ShowTaskCheck);
-            QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
-            QTest::keyClick(dialog.OpSpin, Qt::Key_Down);
-            QTest::keyClick(dialog.ComboDriveBox, Qt::Key_Down);
+            click(part<QCheckBox>(dialog, "GraCheck"));
+            QTest::keyClick(part<QComboBox>(dialog, "DirectionBox1"), Qt::Key_Down);
+            QTest::keyClick(part<QComboBox>(dialog, "DirectionBox1"), Qt::Key_Down);
+            pickColor(part<ColorPicker>(dialog, "ComboColorBox1"), 0xFF112233, &alphaOffered);
+            pickColor(part<ColorPicker>(dialog, "ComboColorBox2"), 0x80445566);
+            pickColor(part<ColorPicker>(dialog, "FontColorBox1"), 0xCC778899);
+            click(part<QCheckBox>(dialog, "ShowTaskCheck"));
+            QTest::keyClick(part<QSpinBox>(dialog, "SpinBox1"), Qt::Key_Up);
+            QTest::keyClick(part<QDoubleSpinBox>(dialog, "OpSpin"), Qt::Key_Down);
+            QTest::keyClick(part<QComboBox>(dialog, "ComboDriveBox"), Qt::Key_Down);
             // Nothing of this reaches the widget before the dialog closes.
             QCOMPARE(widget.settings().FontColor, Argb(0xFF000000));
             QCOMPARE(widget.timerInterval(), 1000);
             if (closeBy == "ExitBtn")
-                click(dialog.ExitBtn);
+                click(part<QPushButton>(dialog, "ExitBtn"));
             else if (closeBy == "close")
                 dialog.close();
             else
@@ -677,7 +682,7 @@ private slots:
             v.isShowTask = false;
         });
         widget.setTimerInterval(3000);
-        QVERIFY(fixture.open([](TForm2 &dialog) { click(dialog.ExitBtn); }));
+        QVERIFY(fixture.open([](TForm2 &dialog) { click(part<QPushButton>(dialog, "ExitBtn")); }));
         QCOMPARE(widget.settings().FontColor, Argb(0x40ABCDEF));
         QCOMPARE(widget.settings().BC0, Argb(0x01020304));
         QCOMPARE(widget.settings().BC1, Argb(0xFFFEFDFC));
@@ -709,9 +714,9 @@ private slots:
         changeSettings(*fixture.widget, [&](SettingsValues &v) { v.Direction = stored; });
         int shown = -2;
         QVERIFY(fixture.open([&](TForm2 &dialog) {
-            shown = dialog.DirectionBox1->currentIndex();
+            shown = part<QComboBox>(dialog, "DirectionBox1")->currentIndex();
             if (pick)
-                QTest::keyClick(dialog.DirectionBox1, Qt::Key_Down);
+                QTest::keyClick(part<QComboBox>(dialog, "DirectionBox1"), Qt::Key_Down);
         }));
         QCOMPARE(shown, -1);
         QCOMPARE(fixture.widget->settings().Direction, applied);
@@ -739,8 +744,8 @@ private slots:
             box->accept();
         });
         QVERIFY(fixture.open([](TForm2 &dialog) {
-            pickColor(dialog.FontColorBox1, 0xFF00FF00);
-            QTest::keyClick(dialog.SpinBox1, Qt::Key_Up);
+            pickColor(part<ColorPicker>(dialog, "FontColorBox1"), 0xFF00FF00);
+            QTest::keyClick(part<QSpinBox>(dialog, "SpinBox1"), Qt::Key_Up);
         }));
         QCOMPARE(messages, QStringList{"ビットマップの読み込みに失敗しました (" + broken + ")。"});
         QCOMPARE(widget.face().content.Label1.color, Argb(0xFF00FF00));
