@@ -360,74 +360,55 @@ void FacePainter::drawText(QPainter &painter, int index, const FaceText &text, c
         painter.restore();
 }
 
-// Draws the content without its shadow. When only some texts or bars changed
-// since the last layer, the last layer is kept and only the bands of rows they
-// cover, before and after the change, are cleared and drawn again, clipped to
-// the band; every element reaching into a band is drawn there in its usual
-// order, so the band holds the same pixels as a layer drawn whole.
-void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
-{
-    const QSize pixels = contentKey_.size * contentKey_.devicePixelRatio;
-    const QRectF area = contentRect(contentKey_.size);
-    if (area.width() <= 0 || area.height() <= 0) {
-        QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
-        layer.fill(Qt::transparent);
-        elementRows_.fill({0, -1});
-        composeContent(std::move(layer), content.ShadowEffect1);
-        return;
-    }
+namespace {
 
-    // Where each element lies: its box or bar in the content's design units.
-    struct Element
-    {
-        FaceText FaceContent::*text = nullptr;
-        LevelBar FaceContent::*bar = nullptr;
-        QRectF box;
-        bool tight = false;
-        int textIndex = 0;
-        bool keptWithinRow = false;
-    };
-    std::array<Element, ElementCount> elements;
-    elements[0] = {&FaceContent::Text1, nullptr, QRectF(0, 0, design::ContentWidth, 30), false, 0};
-    {
+// Where each element of the content lies: its box or bar in the content's
+// design units, the same at every window size.
+struct ContentElement
+{
+    FaceText FaceContent::*text = nullptr;
+    LevelBar FaceContent::*bar = nullptr;
+    QRectF box;
+    bool tight = false;
+    int textIndex = 0;
+    bool keptWithinRow = false;
+};
+
+constexpr std::size_t ContentElementCount = 10;
+
+// Text1 above the rows, then the nine rows top to bottom.
+const std::array<ContentElement, ContentElementCount> &contentLayout()
+{
+    static const std::array<ContentElement, ContentElementCount> elements = [] {
+        std::array<ContentElement, ContentElementCount> laidOut;
+        laidOut[0] = {&FaceContent::Text1, nullptr, QRectF(0, 0, design::ContentWidth, 30)};
         double rowTop = design::FirstRowTop;
         int textIndex = 1;
         std::size_t index = 1;
         for (const FaceRow &row : faceRows) {
             const QRectF box(0, rowTop, design::RowWidth, design::RowHeight);
             if (row.kind == RowKind::Text)
-                elements[index] = {row.text,    nullptr,
-                                   box,         row.text == &FaceContent::Label1,
-                                   textIndex++, row.keptWithinRow};
+                laidOut[index] = {row.text,    nullptr,
+                                  box,         row.text == &FaceContent::Label1,
+                                  textIndex++, row.keptWithinRow};
             else
-                elements[index] = {nullptr, row.bar, box};
+                laidOut[index] = {nullptr, row.bar, box};
             ++index;
             rowTop += design::RowHeight;
         }
-    }
+        return laidOut;
+    }();
+    return elements;
+}
 
-    QImage layer;
-    const bool partial =
-        !anew && contentKey_.devicePixelRatio == 1 && contentDrawn_ && glyphs_.size() == pixels;
-    if (partial) {
-        // Drawn over in place; the rows drawn again are kept first, below.
-        layer = std::move(glyphs_);
-        glyphs_ = QImage();
-        previousRows_.resize(static_cast<std::size_t>(pixels.width()) * pixels.height());
-    } else {
-        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
-    }
-    QPainter painter(&layer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const auto placeContent = [&painter, &area] {
-        painter.translate(area.topLeft());
-        painter.scale(area.width() / design::ContentWidth, area.height() / design::ContentHeight);
-    };
-    placeContent();
+} // namespace
 
+// Lays out the texts for the painter as it stands and tells, for each element,
+// the device rows it may put ink on.
+std::array<FacePainter::Rows, FacePainter::ElementCount>
+FacePainter::elementRowsOf(QPainter &painter, const FaceContent &content, const QRectF &area)
+{
+    static_assert(ContentElementCount == ElementCount);
     const double ratio = contentKey_.devicePixelRatio;
     const double scaleY = area.height() / design::ContentHeight;
     // Design units to device rows, with two rows to spare for antialiasing.
@@ -435,9 +416,10 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         return {static_cast<int>(std::floor(ratio * (area.top() + scaleY * top))) - 2,
                 static_cast<int>(std::ceil(ratio * (area.top() + scaleY * bottom))) + 2};
     };
+    const auto &elements = contentLayout();
     std::array<Rows, ElementCount> rows{};
     for (std::size_t index = 0; index < elements.size(); ++index) {
-        const Element &element = elements[index];
+        const ContentElement &element = elements[index];
         if (element.bar) {
             rows[index] = deviceRows(element.box.top() + design::BarMargin,
                                      element.box.bottom() - design::BarMargin);
@@ -457,33 +439,49 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         const double top = element.box.top() + (element.box.height() - height) / 2;
         rows[index] = deviceRows(top - text.fontSize / 2.0, top + height + text.fontSize / 2.0);
     }
+    return rows;
+}
 
-    // The bands to draw again: the rows of each changed element, old and new.
-    // Only at a whole-pixel ratio of 1 are the bands' clip edges the layer's
-    // pixel edges; at other ratios the layer is drawn whole.
-    const int height = pixels.height();
+// The device rows to draw again: those of each element that changed since the
+// last layer, where it was and where it is now.
+std::vector<char> FacePainter::changedBands(const FaceContent &content,
+                                            const std::array<Rows, ElementCount> &rows,
+                                            int height) const
+{
     std::vector<char> dirty(static_cast<std::size_t>(height), 0);
-    if (partial) {
-        const auto mark = [&](Rows span) {
-            for (int row = std::max(0, span.first); row <= std::min(height - 1, span.second); ++row)
-                dirty[static_cast<std::size_t>(row)] = 1;
-        };
-        const FaceContent &before = *contentDrawn_;
-        for (std::size_t index = 0; index < elements.size(); ++index) {
-            const Element &element = elements[index];
-            const bool same = element.bar ? content.*(element.bar) == before.*(element.bar)
-                                          : content.*(element.text) == before.*(element.text);
-            if (same && rows[index] == elementRows_[index])
-                continue;
-            mark(elementRows_[index]);
-            mark(rows[index]);
-        }
+    const auto mark = [&](Rows span) {
+        for (int row = std::max(0, span.first); row <= std::min(height - 1, span.second); ++row)
+            dirty[static_cast<std::size_t>(row)] = 1;
+    };
+    const FaceContent &before = *contentDrawn_;
+    const auto &elements = contentLayout();
+    for (std::size_t index = 0; index < elements.size(); ++index) {
+        const ContentElement &element = elements[index];
+        const bool same = element.bar ? content.*(element.bar) == before.*(element.bar)
+                                      : content.*(element.text) == before.*(element.text);
+        if (same && rows[index] == elementRows_[index])
+            continue;
+        mark(elementRows_[index]);
+        mark(rows[index]);
     }
-    elementRows_ = rows;
+    return dirty;
+}
 
-    if (!partial)
-        std::fill(dirty.begin(), dirty.end(), 1);
-
+// Clears each band of marked rows and draws every element reaching into it,
+// in the usual order; with keepPrevious the rows are kept first for the
+// shadow's update, and drawing is clipped to the band.
+void FacePainter::paintBands(QImage &layer, QPainter &painter, const FaceContent &content,
+                             const std::array<Rows, ElementCount> &rows,
+                             const std::vector<char> &dirty, bool keepPrevious)
+{
+    const QRectF area = contentRect(contentKey_.size);
+    const auto placeContent = [&painter, &area] {
+        painter.translate(area.topLeft());
+        painter.scale(area.width() / design::ContentWidth, area.height() / design::ContentHeight);
+    };
+    const auto &elements = contentLayout();
+    const int height = layer.height();
+    const int width = layer.width();
     int first = 0;
     while (first < height) {
         if (!dirty[static_cast<std::size_t>(first)]) {
@@ -494,20 +492,20 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         while (last + 1 < height && dirty[static_cast<std::size_t>(last + 1)])
             ++last;
         const std::size_t bytesPerLine = static_cast<std::size_t>(layer.bytesPerLine());
-        if (partial)
-            std::memcpy(&previousRows_[static_cast<std::size_t>(first) * pixels.width()],
+        if (keepPrevious)
+            std::memcpy(&previousRows_[static_cast<std::size_t>(first) * width],
                         layer.constScanLine(first),
                         bytesPerLine * static_cast<std::size_t>(last - first + 1));
         std::memset(layer.scanLine(first), 0,
                     bytesPerLine * static_cast<std::size_t>(last - first + 1));
         painter.resetTransform();
-        if (partial)
-            painter.setClipRect(QRect(0, first, pixels.width(), last - first + 1));
+        if (keepPrevious)
+            painter.setClipRect(QRect(0, first, width, last - first + 1));
         placeContent();
         for (std::size_t index = 0; index < elements.size(); ++index) {
             if (rows[index].second < first || rows[index].first > last)
                 continue;
-            const Element &element = elements[index];
+            const ContentElement &element = elements[index];
             if (element.bar)
                 drawBar(painter, content.*(element.bar), element.box.top());
             else
@@ -516,6 +514,52 @@ void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
         }
         first = last + 1;
     }
+}
+
+// Draws the content without its shadow. When only some texts or bars changed
+// since the last layer, the last layer is kept and only the bands of rows they
+// cover, before and after the change, are cleared and drawn again, clipped to
+// the band; every element reaching into a band is drawn there in its usual
+// order, so the band holds the same pixels as a layer drawn whole.
+void FacePainter::drawContentLayer(const FaceContent &content, bool anew)
+{
+    const QSize pixels = contentKey_.size * contentKey_.devicePixelRatio;
+    const QRectF area = contentRect(contentKey_.size);
+    if (area.width() <= 0 || area.height() <= 0) {
+        QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
+        layer.fill(Qt::transparent);
+        elementRows_.fill({0, -1});
+        composeContent(std::move(layer), content.ShadowEffect1);
+        return;
+    }
+
+    // Only at a whole-pixel ratio of 1 are the bands' clip edges the layer's
+    // pixel edges; at other ratios the layer is drawn whole.
+    QImage layer;
+    const bool partial =
+        !anew && contentKey_.devicePixelRatio == 1 && contentDrawn_ && glyphs_.size() == pixels;
+    if (partial) {
+        // Drawn over in place; the rows drawn again are kept first.
+        layer = std::move(glyphs_);
+        glyphs_ = QImage();
+        previousRows_.resize(static_cast<std::size_t>(pixels.width()) * pixels.height());
+    } else {
+        layer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(contentKey_.devicePixelRatio);
+    }
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(area.topLeft());
+    painter.scale(area.width() / design::ContentWidth, area.height() / design::ContentHeight);
+
+    const std::array<Rows, ElementCount> rows = elementRowsOf(painter, content, area);
+    std::vector<char> dirty = partial
+                                  ? changedBands(content, rows, pixels.height())
+                                  : std::vector<char>(static_cast<std::size_t>(pixels.height()), 1);
+    elementRows_ = rows;
+    paintBands(layer, painter, content, rows, dirty, partial);
     painter.end();
 
     composeContent(std::move(layer), content.ShadowEffect1, partial ? &dirty : nullptr);

@@ -53,7 +53,20 @@ private:
     };
 
     void drawPlateLayer(const Plate &plate, const QImage &picture);
+    // The device rows a text or bar may have put ink on; none when first > last.
+    using Rows = std::pair<int, int>;
+    // The ten elements of the content in drawing order: Text1, then the nine
+    // rows top to bottom.
+    static constexpr int ElementCount = 10;
+
     void drawContentLayer(const FaceContent &content, bool anew);
+    std::array<Rows, ElementCount> elementRowsOf(QPainter &painter, const FaceContent &content,
+                                                 const QRectF &area);
+    std::vector<char> changedBands(const FaceContent &content,
+                                   const std::array<Rows, ElementCount> &rows, int height) const;
+    void paintBands(QImage &layer, QPainter &painter, const FaceContent &content,
+                    const std::array<Rows, ElementCount> &rows, const std::vector<char> &dirty,
+                    bool keepPrevious);
     // redrawn: the rows drawn again over the last layer in place, whose former
     // pixels are in previousRows_; null when the layer was drawn anew.
     void composeContent(QImage glyphs, const DropShadow &shadow,
@@ -62,13 +75,6 @@ private:
                      bool tight, bool keptWithinRow);
     void drawText(QPainter &painter, int index, const FaceText &text, const QRectF &box,
                   bool keptWithinRow);
-
-    // The device rows a text or bar may have put ink on; none when first > last.
-    using Rows = std::pair<int, int>;
-    // The ten elements of the content in drawing order: Text1, then the nine
-    // rows top to bottom. Their rows as last drawn.
-    static constexpr int ElementCount = 10;
-    std::array<Rows, ElementCount> elementRows_{};
 
     // The seven texts as last laid out: Text1, then the labels top to bottom.
     struct PreparedText
@@ -79,6 +85,8 @@ private:
         QStaticText staticText;
     };
     std::array<PreparedText, 7> preparedTexts_;
+    // The elements' rows as last drawn.
+    std::array<Rows, ElementCount> elementRows_{};
 
     LayerKey plateKey_;
     std::optional<Plate> plateDrawn_;
