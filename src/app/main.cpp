@@ -2,6 +2,7 @@
 // special day, and the load of memory, CPU and one drive.
 
 #include "Application.h"
+#include "DisplayPlatform.h"
 #include "ErrorReport.h"
 #include "PlatformFactory.h"
 #include "Unit1.h"
@@ -19,6 +20,15 @@ int main(int argc, char **argv)
     // included; positions and sizes stay in the same logical pixels.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // X11 through XWayland rather than native Wayland, where a window can
+    // neither place itself nor stay on top. Qt reads the choice when the
+    // application object is made.
+    if (const std::string platformChoice =
+            perchlet::chooseDisplayPlatform(perchlet::currentDisplayEnvironment());
+        !platformChoice.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platformChoice));
+#endif
     perchlet::Application application(argc, argv);
     return perchlet::runApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform);

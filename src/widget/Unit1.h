@@ -21,6 +21,8 @@ class QTimer;
 
 namespace perchlet {
 
+class PlacingWindowManager;
+
 // The smallest width and height of the widget window.
 inline constexpr int MinimumWindowSize = 60;
 
@@ -96,6 +98,13 @@ public:
     // Brings a widget that lies on no screen's work area back to the centre
     // of the primary screen.
     void keepOnScreen();
+    // Where the widget's top-left corner stands as far as the program knows:
+    // the window's own place where the window system tells it; on native
+    // Wayland the place read from the settings; with a window manager that
+    // places windows (sway, i3), the place it last reported or was asked for.
+    QPoint windowPlace() const;
+    // Asks a window manager that places windows where the widget stands now.
+    void followWindowManager();
     double plateOpacity() const { return face_.Rectangle1.opacity; }
 
     // Menu actions. Each toggle inverts its mark, then acts on the new state.
@@ -131,6 +140,9 @@ private:
     void watchScreens();
     bool liesOnNoScreen() const;
     void moveToScreenCentre();
+    void moveWindow(QPoint place);
+    void placeThroughWindowManager();
+    void systemMoveEnded();
     void faceChanged();
     void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
     // Each sets its option's mark and brings the widget in line with it.
@@ -167,6 +179,12 @@ private:
     bool shownOnce_ = false;
     bool closeAllowed_ = false;
     bool refreshPending_ = false;
+
+    std::unique_ptr<PlacingWindowManager> windowManager_;
+    QPoint knownPlace_;            // see windowPlace()
+    QTimer *placeTimer_ = nullptr; // asks the window manager until it knows the window
+    int placeTries_ = 0;
+    bool systemMoving_ = false; // the window manager moves the widget for the pointer
 
     PointerState pointerState_ = PointerState::Idle;
     QPoint pressPosition_;      // drag: the press in window coordinates

@@ -9,6 +9,16 @@ namespace perchlet {
 
 void setInputShape(QWidget &, const QRegion &) {}
 
+bool windowPlaceKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+std::unique_ptr<PlacingWindowManager> placingWindowManager()
+{
+    return nullptr;
+}
+
 bool compositingAvailable()
 {
     const QString platform = QGuiApplication::platformName();

@@ -1,4 +1,5 @@
-// The window system services on X11, spoken in xcb directly.
+// The window system services on X11, spoken in xcb directly; where the
+// program runs natively on Wayland, Qt's portable calls.
 
 #include "WindowSystem.h"
 
@@ -66,6 +67,11 @@ void setInputShape(QWidget &window, const QRegion &region)
                          XCB_CLIP_ORDERING_UNSORTED, static_cast<xcb_window_t>(window.winId()), 0,
                          0, static_cast<std::uint32_t>(rectangles.size()), rectangles.data());
     xcb_flush(connection);
+}
+
+bool windowPlaceKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 bool compositingAvailable()
