@@ -137,6 +137,8 @@ void TForm1::FormCreate()
 void TForm1::FormShow()
 {
     if (!shownOnce_) {
+        if (!values_.isShowTask)
+            hideTaskbarEntry(*this);
         placeOnScreen();
         if (windowManager_) {
             placeTries_ = 0;

@@ -25,6 +25,12 @@ void setInputShape(QWidget &window, const QRegion &region);
 // on Wayland and Windows; never offscreen.
 bool compositingAvailable();
 
+// Keeps a tool window that is about to be shown off the taskbar also where
+// the window manager lists tool windows there (KDE): on X11 it asks for the
+// skip-taskbar state, which Qt keeps when it maps the window. Nothing
+// elsewhere.
+void hideTaskbarEntry(QWidget &window);
+
 // Whether a top-level window can place itself and learns where it stands. Not
 // on native Wayland, where the compositor alone decides and Qt reports 0, 0.
 bool windowPlaceKnown();

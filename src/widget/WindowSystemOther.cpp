@@ -9,6 +9,8 @@ namespace perchlet {
 
 void setInputShape(QWidget &, const QRegion &) {}
 
+void hideTaskbarEntry(QWidget &) {}
+
 bool windowPlaceKnown()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
