@@ -93,17 +93,18 @@ x_display_answers() {
 
 start_mutter() {
     prepare_x11_socket_folder
-    setsid dbus-run-session -- mutter --headless --wayland --virtual-monitor 1280x800 \
-        --wayland-display=perchlet-wayland >"$compositor_log" 2>&1 &
+    setsid dbus-run-session -- sh -c "echo \$DBUS_SESSION_BUS_ADDRESS >$XDG_RUNTIME_DIR/bus; exec mutter --headless --wayland --virtual-monitor 1280x800 \
+        --wayland-display=perchlet-wayland" >"$compositor_log" 2>&1 &
     compositor_pid=$!
     export WAYLAND_DISPLAY=perchlet-wayland
     local display
     find_display() {
-        display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$compositor_log")
+        display=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$compositor_log" 2>/dev/null)
         [[ -n $display ]] && compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" >/dev/null
     }
     wait_until 30 find_display || compositor_failed mutter
-    export DISPLAY=$display
+    export DISPLAY=$display DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(cat "$XDG_RUNTIME_DIR/bus")
     XAUTHORITY=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -n 1)
     export XAUTHORITY
     wait_until 30 x_display_answers || compositor_failed "mutter's XWayland"
@@ -115,14 +116,15 @@ start_kwin() {
     cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
     # kwin starts the given program once its XWayland is up, with the
     # session's variables: they tell the X display.
-    setsid dbus-run-session -- "$work/kwin_wayland" --virtual --xwayland --no-lockscreen \
+    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 setsid dbus-run-session -- "$work/kwin_wayland" --virtual --xwayland --no-lockscreen \
         --no-global-shortcuts --width 1280 --height 800 --socket perchlet-wayland \
         "sh -c 'env >$work/kwin.env; exec sleep 100000'" >"$compositor_log" 2>&1 &
     compositor_pid=$!
     export WAYLAND_DISPLAY=perchlet-wayland
     wait_until 30 grep -qs '^DISPLAY=' "$work/kwin.env" || compositor_failed kwin_wayland
     DISPLAY=$(sed -n 's/^DISPLAY=//p' "$work/kwin.env")
-    export DISPLAY
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 's/^DBUS_SESSION_BUS_ADDRESS=//p' "$work/kwin.env")
+    export DISPLAY DBUS_SESSION_BUS_ADDRESS
     local authority
     authority=$(sed -n 's/^XAUTHORITY=//p' "$work/kwin.env")
     [[ -n $authority ]] && export XAUTHORITY=$authority
