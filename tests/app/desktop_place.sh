@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The real program on a real desktop's compositor, headless: GNOME (mutter),
-# KDE (kwin_wayland) and sway with their XWayland, and Wayland without
-# XWayland (sway). With no platform chosen it runs on X11 where XWayland is
+# KDE (kwin_wayland) and sway with their XWayland, Wayland without XWayland
+# (sway), and X11 with a window manager (openbox, xcompmgr on Xvfb). With no platform chosen it runs on X11 where XWayland is
 # there; it appears at its stored place, a move by the desktop is what the
 # next close saves and where the next start appears; stay on top, the taskbar
 # entry and the translucent corners are measured where the desktop offers
 # them. Natively on Wayland a close keeps the stored place.
-#   desktop_place.sh PROGRAM DESKTOP      DESKTOP: gnome, kde, sway, wayland
+#   desktop_place.sh PROGRAM DESKTOP      DESKTOP: gnome, kde, sway, wayland, x11
 # Each measurement is printed as "measured: ...".
 set -euo pipefail
 program=$1
@@ -56,7 +56,7 @@ x11_widget() {
 # "X Y" from X11 on GNOME and KDE, "X Y floating|tiled STACKING" from sway.
 where_is() {
     case $desktop in
-    gnome | kde)
+    gnome | kde | x11)
         local id
         id=$(x11_widget) || return 1
         LC_ALL=C xwininfo -id "$id" |
@@ -74,36 +74,60 @@ near() { # near "X Y ..." X Y: within one pixel
     ((at[0] - $2 <= 1 && $2 - at[0] <= 1 && at[1] - $3 <= 1 && $3 - at[1] <= 1))
 }
 
-# Waits until the widget stands at X,Y (within one pixel), ten seconds at most.
+# Waits until the widget stands at X,Y (within one pixel), ten seconds at most,
+# and is still there half a second later: what a window first reports may be
+# the place it asked for, before the window manager placed it.
 wait_at() {
     local at=
     for _ in $(seq 100); do
         at=$(where_is 2>/dev/null) || at=
-        near "$at" "$1" "$2" && { echo "$at"; return 0; }
+        if near "$at" "$1" "$2"; then
+            sleep 0.5
+            at=$(where_is 2>/dev/null) || at=
+            near "$at" "$1" "$2" && { echo "$at"; return 0; }
+        fi
         kill -0 "$pid" 2>/dev/null || fail "the program ended; it stood at '$at'"
         sleep 0.1
     done
     fail "the widget stands at '${at:-nowhere}', not at $1,$2"
 }
 
-# Waits until the desktop shows the widget somewhere and prints where.
+# Waits until the desktop shows the widget somewhere and has stopped moving
+# it (sway draws the title bar of a tiled window a moment later), and prints
+# where.
 wait_shown() {
-    local at
-    for _ in $(seq 100); do
-        at=$(where_is 2>/dev/null) && { echo "$at"; return 0; }
+    local at last= same=0
+    for _ in $(seq 50); do
+        at=$(where_is 2>/dev/null) || at=
+        if [[ -n $at && $at == "$last" ]]; then
+            ((++same >= 3)) && { echo "$at"; return 0; }
+        else
+            same=0
+        fi
+        last=$at
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its widget showed"
-        sleep 0.1
+        sleep 0.2
     done
-    fail "no widget showed"
+    fail "no widget showed, or it did not come to rest: '$last'"
 }
 
 # Moves the widget by DX,DY: on GNOME a pointer drag through mutter's own
-# input. KWin and sway, whose pointer cannot be driven from outside without a
+# input, on X11 one through the X server's. KWin and sway, whose pointer cannot be driven from outside without a
 # device, move the window themselves: by a KWin script, by a sway command.
 move_by() {
     local x=$1 y=$2 dx=$3 dy=$4
     case $desktop in
     gnome) tools mutter-drag $((x + 50)) $((y + 50)) "$dx" "$dy" ;;
+    x11)
+        # The window manager takes the pointer over once the press started a move.
+        xdotool mousemove $((x + 50)) $((y + 50)) mousedown 1
+        sleep 0.3
+        xdotool mousemove $((x + 50 + dx / 2)) $((y + 50 + dy / 2))
+        sleep 0.2
+        xdotool mousemove $((x + 50 + dx)) $((y + 50 + dy))
+        sleep 0.3
+        xdotool mouseup 1
+        ;;
     kde)
         tools kwin-script "workspace.clientList().forEach(function (c) {
             if (c.pid == $pid && c.caption == 'Perchlet') {
@@ -122,7 +146,7 @@ move_by() {
 # would, and waits for the program to end well.
 close_widget() {
     case $desktop in
-    gnome | kde) wmctrl -i -c "$(x11_widget)" ;;
+    gnome | kde | x11) wmctrl -i -c "$(x11_widget)" ;;
     sway | wayland) swaymsg -q "[pid=$pid] kill" ;;
     esac
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -144,6 +168,11 @@ expect_stored() { # expect_stored TOP LEFT
 pixel() {
     case $desktop in
     kde) tools kwin-pixel "$1" "$2" | cut -d' ' -f1-3 ;;
+    x11)
+        # xcompmgr paints the composited screen onto the root window.
+        import -window root -crop "1x1+$1+$2" -depth 8 txt:- |
+            sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+        ;;
     sway | wayland)
         grim -t ppm -g "$1,$2 1x1" - | tail -c 3 | od -An -tu1 | xargs
         ;;
@@ -172,7 +201,7 @@ check_translucent_corner() {
 desktop_rgb=$(pixel 1279 0)
 
 case $desktop in
-gnome | kde | sway)
+gnome | kde | sway | x11)
     # X11 through XWayland by default, at the stored place.
     launch "[Form]\nTop=300\nLeft=400\nWidth=222\nHeight=294\n$plate" -u QT_QPA_PLATFORM
     at=$(wait_at 400 300)
@@ -204,7 +233,7 @@ gnome | kde | sway)
     done
     [[ -n $cover_id ]] || fail "no cover window"
     case $desktop in
-    gnome | kde)
+    gnome | kde | x11)
         xdotool windowactivate "$cover_id" 2>/dev/null || true
         sleep 1
         stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n')
@@ -233,7 +262,7 @@ gnome | kde | sway)
     for _ in $(seq 50); do xdotool search --name '^cover$' >/dev/null 2>&1 || break; sleep 0.1; done
 
     case $desktop in
-    kde | sway) check_translucent_corner 500 350 ;;
+    kde | sway | x11) check_translucent_corner 500 350 ;;
     gnome)
         # mutter alone offers no screenshot; its XWayland windows are always
         # composited, with alpha where the window has it.

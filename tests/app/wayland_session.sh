@@ -2,7 +2,8 @@
 # headless compositor of a real desktop, with its XWayland, in a scratch
 # folder holding a copy of the program, and stops all of it on exit.
 #   start_desktop PROGRAM DESKTOP     DESKTOP: gnome (mutter), kde (kwin_wayland),
-#                                     sway, or wayland (sway without XWayland)
+#                                     sway, wayland (sway without XWayland), or
+#                                     x11 (Xvfb with openbox and xcompmgr)
 # Exports WAYLAND_DISPLAY, and DISPLAY (with XAUTHORITY where needed) for its
 # XWayland; for sway also SWAYSOCK. Every command waits a bounded time; a
 # compositor that does not come up fails the test with its log.
@@ -14,6 +15,8 @@ start_desktop() {
     work=$(mktemp -d)
     chmod 755 "$work"
     trap end_desktop EXIT
+    # A test stopped from outside (CTest's time-out) cleans up all the same.
+    trap 'exit 143' TERM INT HUP
     cp "$1" "$work/perchlet"
     unset QT_QPA_PLATFORM DISPLAY WAYLAND_DISPLAY SWAYSOCK I3SOCK XAUTHORITY
     export XDG_RUNTIME_DIR=$work/runtime
@@ -25,6 +28,7 @@ start_desktop() {
     kde) start_kwin ;;
     sway) start_sway enable ;;
     wayland) start_sway disable ;;
+    x11) start_x11 ;;
     *) echo "FAIL: unknown desktop $2"; exit 1 ;;
     esac
 }
@@ -40,6 +44,7 @@ end_desktop() {
         kill -KILL -- "-$compositor_pid" 2>/dev/null || true
         wait "$compositor_pid" 2>/dev/null || true
     fi
+    [[ -n ${XVFB_PID:-} ]] && xvfb_stop
     if [[ $status -ne 0 ]]; then
         [[ -s "$work/program.log" ]] && { echo "The program printed:"; sed 's/^/    /' "$work/program.log"; }
         [[ -s "$compositor_log" ]] && { echo "The compositor printed:"; tail -n 30 "$compositor_log" | sed 's/^/    /'; }
@@ -165,4 +170,17 @@ CONFIG
         export DISPLAY
         wait_until 30 x_display_answers || compositor_failed "sway's XWayland"
     fi
+}
+
+# A plain X server with a window manager and a compositing manager.
+start_x11() {
+    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
+    xvfb_start 1280x800x24 || compositor_failed Xvfb
+    setsid sh -c 'openbox & xcompmgr & wait' >"$compositor_log" 2>&1 &
+    compositor_pid=$!
+    managed() {
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            xprop -root _NET_CLIENT_LIST_STACKING >/dev/null 2>&1
+    }
+    wait_until 30 managed || compositor_failed openbox
 }
