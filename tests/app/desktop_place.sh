@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The real program on a real desktop's compositor, headless: GNOME (mutter),
 # KDE (kwin_wayland) and sway with their XWayland, Wayland without XWayland
-# (sway), and X11 with a window manager (openbox, xcompmgr on Xvfb). With no platform chosen it runs on X11 where XWayland is
+# (sway), and X11 with a window manager and xcompmgr on Xvfb: openbox, and
+# i3, which places the widget over its IPC as sway does. With no platform chosen it runs on X11 where XWayland is
 # there; it appears at its stored place, a move by the desktop is what the
 # next close saves and where the next start appears; stay on top, the taskbar
 # entry and the translucent corners are measured where the desktop offers
 # them. Natively on Wayland a close keeps the stored place.
-#   desktop_place.sh PROGRAM DESKTOP      DESKTOP: gnome, kde, sway, wayland, x11
+#   desktop_place.sh PROGRAM DESKTOP      DESKTOP: gnome, kde, sway, wayland, x11, i3
 # Each measurement is printed as "measured: ...".
 set -euo pipefail
 program=$1
@@ -56,7 +57,7 @@ x11_widget() {
 # "X Y" from X11 on GNOME and KDE, "X Y floating|tiled STACKING" from sway.
 where_is() {
     case $desktop in
-    gnome | kde | x11)
+    gnome | kde | x11 | i3)
         local id
         id=$(x11_widget) || return 1
         LC_ALL=C xwininfo -id "$id" |
@@ -112,13 +113,13 @@ wait_shown() {
 }
 
 # Moves the widget by DX,DY: on GNOME a pointer drag through mutter's own
-# input, on X11 one through the X server's. KWin and sway, whose pointer cannot be driven from outside without a
+# input, on X11 (openbox, i3) one through the X server's. KWin and sway, whose pointer cannot be driven from outside without a
 # device, move the window themselves: by a KWin script, by a sway command.
 move_by() {
     local x=$1 y=$2 dx=$3 dy=$4
     case $desktop in
     gnome) tools mutter-drag $((x + 50)) $((y + 50)) "$dx" "$dy" ;;
-    x11)
+    x11 | i3)
         # The window manager takes the pointer over once the press started a move.
         xdotool mousemove $((x + 50)) $((y + 50)) mousedown 1
         sleep 0.3
@@ -146,7 +147,7 @@ move_by() {
 # would, and waits for the program to end well.
 close_widget() {
     case $desktop in
-    gnome | kde | x11) wmctrl -i -c "$(x11_widget)" ;;
+    gnome | kde | x11 | i3) wmctrl -i -c "$(x11_widget)" ;;
     sway | wayland) swaymsg -q "[pid=$pid] kill" ;;
     esac
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -168,7 +169,7 @@ expect_stored() { # expect_stored TOP LEFT
 pixel() {
     case $desktop in
     kde) tools kwin-pixel "$1" "$2" | cut -d' ' -f1-3 ;;
-    x11)
+    x11 | i3)
         # xcompmgr paints the composited screen onto the root window.
         import -window root -crop "1x1+$1+$2" -depth 8 txt:- |
             sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
@@ -201,7 +202,7 @@ check_translucent_corner() {
 desktop_rgb=$(pixel 1279 0)
 
 case $desktop in
-gnome | kde | sway | x11)
+gnome | kde | sway | x11 | i3)
     # X11 through XWayland by default, at the stored place.
     launch "[Form]\nTop=300\nLeft=400\nWidth=222\nHeight=294\n$plate" -u QT_QPA_PLATFORM
     at=$(wait_at 400 300)
@@ -245,6 +246,18 @@ gnome | kde | sway | x11)
         [[ $state == *_NET_WM_STATE_SKIP_TASKBAR* ]] || fail "no skip-taskbar state: $state"
         measured "taskbar entry: hidden ($state)"
         ;;
+    i3)
+        i3-msg -q '[title="^cover$"] floating enable, move absolute position 450 300, focus'
+        sleep 1
+        stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*' | xargs printf '%d\n')
+        widget_level=$(grep -nx "$((widget_id))" <<<"$stacking" | cut -d: -f1)
+        cover_level=$(grep -nx "$cover_id" <<<"$stacking" | cut -d: -f1)
+        # i3 has no stay-on-top: the focused floating window goes above.
+        ((widget_level < cover_level)) ||
+            fail "the widget stayed on top on i3; the desktop table says it cannot"
+        measured "stay on top: not kept, the raised floating window covers the widget (i3 has no such state)"
+        measured "taskbar entry: i3 has no taskbar"
+        ;;
     sway)
         swaymsg -q '[title="^cover$"] floating enable, move absolute position 450 300, focus'
         sleep 1
@@ -262,7 +275,7 @@ gnome | kde | sway | x11)
     for _ in $(seq 50); do xdotool search --name '^cover$' >/dev/null 2>&1 || break; sleep 0.1; done
 
     case $desktop in
-    kde | sway | x11) check_translucent_corner 500 350 ;;
+    kde | sway | x11 | i3) check_translucent_corner 500 350 ;;
     gnome)
         # mutter alone offers no screenshot; its XWayland windows are always
         # composited, with alpha where the window has it.

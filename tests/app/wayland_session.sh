@@ -2,10 +2,11 @@
 # headless compositor of a real desktop, with its XWayland, in a scratch
 # folder holding a copy of the program, and stops all of it on exit.
 #   start_desktop PROGRAM DESKTOP     DESKTOP: gnome (mutter), kde (kwin_wayland),
-#                                     sway, wayland (sway without XWayland), or
-#                                     x11 (Xvfb with openbox and xcompmgr)
+#                                     sway, wayland (sway without XWayland),
+#                                     x11 (Xvfb with openbox and xcompmgr), or
+#                                     i3 (Xvfb with i3 and xcompmgr)
 # Exports WAYLAND_DISPLAY, and DISPLAY (with XAUTHORITY where needed) for its
-# XWayland; for sway also SWAYSOCK. Every command waits a bounded time; a
+# XWayland; for sway SWAYSOCK, for i3 I3SOCK. Every command waits a bounded time; a
 # compositor that does not come up fails the test with its log.
 
 compositor_pid=
@@ -28,7 +29,8 @@ start_desktop() {
     kde) start_kwin ;;
     sway) start_sway enable ;;
     wayland) start_sway disable ;;
-    x11) start_x11 ;;
+    x11) start_x11 openbox ;;
+    i3) start_x11 i3 ;;
     *) echo "FAIL: unknown desktop $2"; exit 1 ;;
     esac
 }
@@ -172,15 +174,29 @@ CONFIG
     fi
 }
 
-# A plain X server with a window manager and a compositing manager.
+# A plain X server with a window manager (openbox or i3) and a compositing
+# manager.
 start_x11() {
     source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb.sh"
     xvfb_start 1280x800x24 || compositor_failed Xvfb
-    setsid sh -c 'openbox & xcompmgr & wait' >"$compositor_log" 2>&1 &
+    local manager=openbox
+    if [[ $1 == i3 ]]; then
+        printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$work/i3.config"
+        manager="i3 -c $work/i3.config"
+    fi
+    setsid sh -c "$manager & xcompmgr & wait" >"$compositor_log" 2>&1 &
     compositor_pid=$!
     managed() {
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             xprop -root _NET_CLIENT_LIST_STACKING >/dev/null 2>&1
     }
-    wait_until 30 managed || compositor_failed openbox
+    wait_until 30 managed || compositor_failed "$1"
+    if [[ $1 == i3 ]]; then
+        # What i3 gives the programs it starts.
+        I3SOCK=$(i3 --get-socketpath)
+        export I3SOCK
+        wait_until 30 i3_answers || compositor_failed "i3's IPC"
+    fi
 }
+
+i3_answers() { i3-msg -t get_version >/dev/null 2>&1; }
