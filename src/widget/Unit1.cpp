@@ -199,18 +199,23 @@ void TForm1::moveWindow(QPoint place)
 
 QPoint TForm1::windowPlace() const
 {
-    return windowManager_ || !windowPlaceKnown() ? knownPlace_ : pos();
+    // A window manager that never answered (a socket left over from another
+    // session) tells nothing; the window system does.
+    return placedByWindowManager_ || !windowPlaceKnown() ? knownPlace_ : pos();
 }
 
 // Until the window manager knows the window it is asked again; it then takes
-// the place and reports where the window landed. After five seconds it is
-// left alone.
+// the place and reports where the window landed. After five seconds without
+// an answer it is left alone.
 void TForm1::placeThroughWindowManager()
 {
     constexpr int placeTriesAtMost = 100;
-    if (windowManager_->place(*this, knownPlace_) || ++placeTries_ >= placeTriesAtMost) {
+    if (windowManager_->place(*this, knownPlace_)) {
+        placedByWindowManager_ = true;
         placeTimer_->stop();
         followWindowManager();
+    } else if (++placeTries_ >= placeTriesAtMost) {
+        placeTimer_->stop();
     }
 }
 

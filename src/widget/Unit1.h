@@ -100,8 +100,9 @@ public:
     void keepOnScreen();
     // Where the widget's top-left corner stands as far as the program knows:
     // the window's own place where the window system tells it; on native
-    // Wayland the place read from the settings; with a window manager that
-    // places windows (sway, i3), the place it last reported or was asked for.
+    // Wayland the place read from the settings; once a window manager that
+    // places windows (sway, i3) took the widget, the place it last reported
+    // or was asked for.
     QPoint windowPlace() const;
     // Asks a window manager that places windows where the widget stands now.
     void followWindowManager();
@@ -184,7 +185,8 @@ private:
     QPoint knownPlace_;            // see windowPlace()
     QTimer *placeTimer_ = nullptr; // asks the window manager until it knows the window
     int placeTries_ = 0;
-    bool systemMoving_ = false; // the window manager moves the widget for the pointer
+    bool placedByWindowManager_ = false; // it took the window and answers for its place
+    bool systemMoving_ = false;          // the window manager moves the widget for the pointer
 
     PointerState pointerState_ = PointerState::Idle;
     QPoint pressPosition_;      // drag: the press in window coordinates

@@ -203,8 +203,11 @@ desktop_rgb=$(pixel 1279 0)
 
 case $desktop in
 gnome | kde | sway | x11 | i3)
-    # X11 through XWayland by default, at the stored place.
-    launch "[Form]\nTop=300\nLeft=400\nWidth=222\nHeight=294\n$plate" -u QT_QPA_PLATFORM
+    # X11 through XWayland by default, at the stored place. On plain X11 a
+    # sway socket left over from another session changes nothing.
+    stale=()
+    [[ $desktop == x11 ]] && stale=("SWAYSOCK=$work/gone.sock")
+    launch "[Form]\nTop=300\nLeft=400\nWidth=222\nHeight=294\n$plate" -u QT_QPA_PLATFORM "${stale[@]}"
     at=$(wait_at 400 300)
     x11_widget >/dev/null || fail "the widget is no X11 window: $at"
     measured "runs on X11; stored 400,300, appears at $at"
