@@ -289,6 +289,33 @@ gnome | kde | sway | x11 | i3)
     esac
     close_widget
 
+    if [[ $desktop == gnome || $desktop == kde ]]; then
+        # The user's own choice of native Wayland stands. The compositor
+        # places the window there, and the close keeps the stored place.
+        launch "[Form]\nTop=300\nLeft=400\nWidth=222\nHeight=294\n" QT_QPA_PLATFORM=wayland
+        # Asked to close as a user would (Alt+F4 on GNOME, KWin's own close
+        # on KDE), again each second until the window is there to close.
+        for _ in $(seq 10); do
+            sleep 1
+            x11_widget >/dev/null && fail "QT_QPA_PLATFORM=wayland gave an X11 window"
+            if [[ $desktop == gnome ]]; then
+                tools mutter-keys ffe9 ffc1 # Alt_L F4
+            else
+                tools kwin-script "workspace.clientList().forEach(function (c) {
+                    if (c.pid == $pid && c.caption == 'Perchlet') c.closeWindow();
+                });"
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+        done
+        kill -0 "$pid" 2>/dev/null && fail "the native Wayland widget did not close"
+        status=0
+        wait "$pid" || status=$?
+        pid=
+        ((status == 0)) || fail "the program ended with exit code $status"
+        expect_stored 300 400
+        measured "QT_QPA_PLATFORM=wayland: native window; the close kept Top=300 Left=400"
+    fi
+
     if [[ $desktop == sway ]]; then
         # The user's own choice of native Wayland stands; sway places it.
         launch "[Form]\nTop=300\nLeft=400\nWidth=222\nHeight=294\n" QT_QPA_PLATFORM=wayland

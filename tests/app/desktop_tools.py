@@ -5,6 +5,8 @@ interface, a script run by KDE's KWin, a pixel of KWin's screenshot, and the
 place of a window in sway's layout tree.
 
   desktop_tools.py mutter-drag X Y DX DY   press at X,Y, move by DX,DY, release
+  desktop_tools.py mutter-keys KEYSYM...    presses the keys (X keysyms, in hex)
+                                            together, then lets them go
   desktop_tools.py kwin-script SCRIPT       runs the JavaScript in KWin
   desktop_tools.py kwin-pixel X Y           prints the screen's R G B A at X,Y
   desktop_tools.py sway-window PID|TITLE    reads `swaymsg -t get_tree` from stdin
@@ -48,6 +50,22 @@ def mutter_drag(x, y, dx, dy):
     time.sleep(0.3)
     session.NotifyPointerButton(left_button, False)
     time.sleep(0.3)
+    session.Stop()
+
+
+def mutter_keys(keysyms):
+    dbus, bus = session_bus()
+    name = 'org.gnome.Mutter.RemoteDesktop'
+    desktop = bus.get_object(name, '/org/gnome/Mutter/RemoteDesktop')
+    path = desktop.CreateSession(dbus_interface=name)
+    session = dbus.Interface(bus.get_object(name, path), name + '.Session')
+    session.Start()
+    for keysym in keysyms:
+        session.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)
+        time.sleep(0.05)
+    for keysym in reversed(keysyms):
+        session.NotifyKeyboardKeysym(dbus.UInt32(keysym), False)
+        time.sleep(0.05)
     session.Stop()
 
 
@@ -122,6 +140,8 @@ def main():
     command, arguments = sys.argv[1], sys.argv[2:]
     if command == 'mutter-drag':
         mutter_drag(*map(int, arguments))
+    elif command == 'mutter-keys':
+        mutter_keys([int(keysym, 16) for keysym in arguments])
     elif command == 'kwin-script':
         kwin_script(arguments[0])
     elif command == 'kwin-pixel':
