@@ -9,6 +9,9 @@
 #include "Unit2.h"
 #include "uTotalCpuUsagePct.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
     const std::unique_ptr<perchlet::Platform> systemServices = perchlet::makePlatform();
@@ -30,7 +33,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platformChoice));
 #endif
     perchlet::Application application(argc, argv);
-    return perchlet::runApplication([&]() -> std::shared_ptr<void> {
+    const int exitCode = perchlet::runApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform);
         // The settings dialog belongs to the widget. It is made when first
         // opened, which keeps the start quick and the memory small for the
@@ -48,4 +51,13 @@ int main(int argc, char **argv)
         widget->show();
         return widget;
     });
+    // Qt's Wayland platform can wait for good while it takes down its
+    // connection (its event thread waits for a read that never comes), and a
+    // program that never ends keeps the next start from running. Everything
+    // is saved and closed by now, so the process ends here.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }
