@@ -23,6 +23,11 @@ packages=(
     python3 openssl ca-certificates desktop-file-utils locales
     # cpack -G DEB: dpkg-shlibdeps finds the libraries, file finds the programs
     dpkg-dev file
+    # The program on the compositors of real desktops, headless: GNOME's
+    # mutter, KDE's kwin_wayland, sway with XWayland, Qt's Wayland platform;
+    # a screenshot on sway, closing through the window manager, the desktops'
+    # D-Bus interfaces from Python, a window manager for plain X11
+    mutter kwin-wayland sway i3-wm xwayland qt6-wayland dbus grim wmctrl python3-dbus openbox
 )
 # Only for the Windows cross build (scripts/windows/): the MinGW-w64 compiler,
 # Ninja, Wine to run the tests, and the GoogleTest sources to build for Windows;

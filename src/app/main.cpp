@@ -2,6 +2,7 @@
 // special day, and the load of memory, CPU and one drive.
 
 #include "Application.h"
+#include "DisplayPlatform.h"
 #include "ErrorReport.h"
 #include "InstanceLock.h"
 #include "PlatformFactory.h"
@@ -9,6 +10,9 @@
 #include "Unit2.h"
 #include "WindowSystem.h"
 #include "uTotalCpuUsagePct.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -21,6 +25,15 @@ int main(int argc, char **argv)
     // included; positions and sizes stay in the same logical pixels.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // X11 through XWayland rather than native Wayland, where a window can
+    // neither place itself nor stay on top. Qt reads the choice when the
+    // application object is made.
+    if (const std::string platformChoice =
+            perchlet::chooseDisplayPlatform(perchlet::currentDisplayEnvironment());
+        !platformChoice.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platformChoice));
+#endif
     perchlet::Application application(argc, argv);
     // One running copy per folder of files: two would each write back their
     // own settings and events over the other's. A second start raises the
@@ -31,7 +44,7 @@ int main(int argc, char **argv)
         perchlet::bringToFront(QString::fromStdString(lock.note()));
         return 0;
     }
-    return perchlet::runApplication([&]() -> std::shared_ptr<void> {
+    const int exitCode = perchlet::runApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform, homePath);
         // The settings dialog belongs to the widget. It is made when first
         // opened, which keeps the start quick and the memory small for the
@@ -50,4 +63,13 @@ int main(int argc, char **argv)
         lock.publish(perchlet::windowReference(*widget).toStdString());
         return widget;
     });
+    // Qt's Wayland platform can wait for good while it takes down its
+    // connection (its event thread waits for a read that never comes), and a
+    // program that never ends keeps the next start from running. Everything
+    // is saved and closed by now, so the process ends here.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

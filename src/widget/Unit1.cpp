@@ -64,6 +64,14 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     connect(pictureTimer_, &QTimer::timeout, this,
             [this] { reportErrors([this] { refitPicture(); }); });
 
+    // sway and i3 place windows only when asked over their IPC; the window is
+    // known to them a moment after it is shown.
+    windowManager_ = placingWindowManager();
+    placeTimer_ = new QTimer(this);
+    placeTimer_->setInterval(50);
+    connect(placeTimer_, &QTimer::timeout, this,
+            [this] { reportErrors([this] { placeThroughWindowManager(); }); });
+
     buildMenu();
     watchScreens();
     FormCreate();
@@ -140,8 +148,15 @@ void TForm1::FormCreate()
 
 void TForm1::FormShow()
 {
-    if (!shownOnce_)
+    if (!shownOnce_) {
+        if (!values_.isShowTask)
+            hideTaskbarEntry(*this);
         placeOnScreen();
+        if (windowManager_) {
+            placeTries_ = 0;
+            placeTimer_->start();
+        }
+    }
     shownOnce_ = true;
     ApplyBackground();
 }
@@ -152,7 +167,7 @@ void TForm1::FormShow()
 // can always be reached.
 void TForm1::placeOnScreen()
 {
-    if (pos() == QPoint(0, 0) || liesOnNoScreen())
+    if (knownPlace_ == QPoint(0, 0) || liesOnNoScreen())
         moveToScreenCentre();
 }
 
@@ -167,7 +182,8 @@ bool TForm1::liesOnNoScreen() const
     const QList<QScreen *> screens = QGuiApplication::screens();
     return !screens.isEmpty() &&
            std::none_of(screens.begin(), screens.end(), [this](const QScreen *screen) {
-               return screen->availableGeometry().intersects(frameGeometry());
+               return screen->availableGeometry().intersects(
+                   QRect(windowPlace(), frameGeometry().size()));
            });
 }
 
@@ -178,7 +194,7 @@ void TForm1::moveToScreenCentre()
     if (const QScreen *primary = QGuiApplication::primaryScreen()) {
         const QRect area = primary->availableGeometry();
         const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
-        move(std::max(area.left(), centred.x()), std::max(area.top(), centred.y()));
+        moveWindow({std::max(area.left(), centred.x()), std::max(area.top(), centred.y())});
     }
 }
 
@@ -191,6 +207,61 @@ void TForm1::holdSizeWithinDesktop()
     if (!primary)
         return;
     setMaximumSize(primary->virtualGeometry().size().expandedTo(minimumSize()));
+}
+
+// A place the program chose. On native Wayland it changes nothing on the
+// screen and nothing of the place to be saved.
+void TForm1::moveWindow(QPoint place)
+{
+    move(place);
+    if (windowManager_) {
+        knownPlace_ = place;
+        if (shownOnce_ && !placeTimer_->isActive())
+            windowManager_->place(*this, place);
+    } else if (windowPlaceKnown()) {
+        knownPlace_ = place;
+    }
+}
+
+QPoint TForm1::windowPlace() const
+{
+    // A window manager that never answered (a socket left over from another
+    // session) tells nothing; the window system does.
+    return placedByWindowManager_ || !windowPlaceKnown() ? knownPlace_ : pos();
+}
+
+// Until the window manager knows the window it is asked again; it then takes
+// the place and reports where the window landed. After five seconds without
+// an answer it is left alone.
+void TForm1::placeThroughWindowManager()
+{
+    constexpr int placeTriesAtMost = 100;
+    if (windowManager_->place(*this, knownPlace_)) {
+        placedByWindowManager_ = true;
+        placeTimer_->stop();
+        followWindowManager();
+    } else if (++placeTries_ >= placeTriesAtMost) {
+        placeTimer_->stop();
+    }
+}
+
+void TForm1::followWindowManager()
+{
+    if (!windowManager_)
+        return;
+    if (const std::optional<QPoint> place = windowManager_->placeOf(*this))
+        knownPlace_ = *place;
+}
+
+// The pointer is back with the widget after the window manager moved it: the
+// widget learns its new place and stays floating there.
+void TForm1::systemMoveEnded()
+{
+    if (!systemMoving_)
+        return;
+    systemMoving_ = false;
+    followWindowManager();
+    windowManager_->place(*this, knownPlace_);
 }
 
 // A widget left on no screen by a change of the screens comes back to the
@@ -247,18 +318,24 @@ void TForm1::LoadSettings()
 void TForm1::SaveSettings()
 {
     IniFile file(homePath_ + std::string(SettingsFileName), platform_.decimalSeparator());
-    if (y() < 0)
-        move(x(), 0);
-    if (x() < 0)
-        move(0, y());
+    followWindowManager();
+    // A window partly above or left of the desktop comes back onto it. On
+    // native Wayland the place read is written back as it was.
+    if (windowManager_ || windowPlaceKnown()) {
+        if (windowPlace().y() < 0)
+            moveWindow(QPoint(windowPlace().x(), 0));
+        if (windowPlace().x() < 0)
+            moveWindow(QPoint(0, windowPlace().y()));
+    }
     perchlet::SaveSettings(file, settings());
 }
 
 SettingsValues TForm1::settings() const
 {
     SettingsValues values = values_;
-    values.Top = y();
-    values.Left = x();
+    const QPoint place = windowPlace();
+    values.Top = place.y();
+    values.Left = place.x();
     values.Height = height();
     values.Width = width();
     values.TopStay = TopStay->isChecked();
@@ -275,7 +352,8 @@ void TForm1::applySettings(const SettingsValues &values)
 {
     const Argb shadowColor = parseColor(values.clShadow);
     values_ = values;
-    move(values.Left, values.Top);
+    knownPlace_ = QPoint(values.Left, values.Top);
+    moveWindow(knownPlace_);
     resize(std::max(MinimumWindowSize, values.Width), std::max(MinimumWindowSize, values.Height));
     setTopStayOption(values.TopStay);
     setPlateOpacity(values.Opacity);
@@ -630,18 +708,28 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         reportErrors([this, mouse] {
+            systemMoveEnded();
             ScaledLayout1MouseDown(mouse->button(), mouse->globalPosition().toPoint());
         });
         return true;
     }
     case QEvent::MouseMove: {
         const QPoint pointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
-        reportErrors([this, pointer] { pointerMoved(pointer); });
+        reportErrors([this, pointer] {
+            systemMoveEnded();
+            pointerMoved(pointer);
+        });
         return true;
     }
     case QEvent::MouseButtonRelease:
-        reportErrors([this] { pointerReleased(); });
+        reportErrors([this] {
+            systemMoveEnded();
+            pointerReleased();
+        });
         return true;
+    case QEvent::Enter:
+        reportErrors([this] { systemMoveEnded(); });
+        return QWidget::eventFilter(watched, event);
     default:
         return QWidget::eventFilter(watched, event);
     }
@@ -667,8 +755,10 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
         pressSize_ = size();
         ScaledLayout1->setCursor(Qt::SizeFDiagCursor);
     } else {
-        if (window && window->startSystemMove())
+        if (window && window->startSystemMove()) {
+            systemMoving_ = windowManager_ != nullptr;
             return;
+        }
         pointerState_ = PointerState::Dragging;
         pressPosition_ = mapFromGlobal(pointer);
     }
@@ -703,7 +793,7 @@ void TForm1::pointerMoved(QPoint globalPosition)
     switch (pointerState_) {
     case PointerState::Dragging:
         // The point of the press stays under the pointer.
-        move(pos() + (mapFromGlobal(globalPosition) - pressPosition_));
+        moveWindow(pos() + (mapFromGlobal(globalPosition) - pressPosition_));
         break;
     case PointerState::Resizing: {
         // The bottom-right corner follows the pointer at the offset it had at

@@ -22,6 +22,8 @@ class QTimer;
 
 namespace perchlet {
 
+class PlacingWindowManager;
+
 // The smallest width and height of the widget window.
 inline constexpr int MinimumWindowSize = 60;
 
@@ -97,6 +99,14 @@ public:
     // Brings a widget that lies on no screen's work area back to the centre
     // of the primary screen.
     void keepOnScreen();
+    // Where the widget's top-left corner stands as far as the program knows:
+    // the window's own place where the window system tells it; on native
+    // Wayland the place read from the settings; once a window manager that
+    // places windows (sway, i3) took the widget, the place it last reported
+    // or was asked for.
+    QPoint windowPlace() const;
+    // Asks a window manager that places windows where the widget stands now.
+    void followWindowManager();
     double plateOpacity() const { return face_.Rectangle1.opacity; }
 
     // Menu actions. Each toggle inverts its mark, then acts on the new state.
@@ -137,6 +147,9 @@ private:
     bool liesOnNoScreen() const;
     void moveToScreenCentre();
     void holdSizeWithinDesktop();
+    void moveWindow(QPoint place);
+    void placeThroughWindowManager();
+    void systemMoveEnded();
     void faceChanged();
     // The plate's size in device pixels, which a picture is decoded for.
     QSize platePixels() const;
@@ -180,6 +193,13 @@ private:
     bool shownOnce_ = false;
     bool closeAllowed_ = false;
     bool refreshPending_ = false;
+
+    std::unique_ptr<PlacingWindowManager> windowManager_;
+    QPoint knownPlace_;            // see windowPlace()
+    QTimer *placeTimer_ = nullptr; // asks the window manager until it knows the window
+    int placeTries_ = 0;
+    bool placedByWindowManager_ = false; // it took the window and answers for its place
+    bool systemMoving_ = false;          // the window manager moves the widget for the pointer
 
     PointerState pointerState_ = PointerState::Idle;
     QPoint pressPosition_;      // drag: the press in window coordinates

@@ -8,10 +8,21 @@ namespace perchlet {
 
 void setInputShape(QWidget &, const QRegion &) {}
 
+void hideTaskbarEntry(QWidget &) {}
+
+bool windowPlaceKnown()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+std::unique_ptr<PlacingWindowManager> placingWindowManager()
+{
+    return nullptr;
+}
+
 bool compositingAvailable()
 {
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("windows") || platform.startsWith(QLatin1String("wayland"));
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 QString windowReference(QWidget &)

@@ -18,6 +18,19 @@ namespace perchlet {
 
 void setInputShape(QWidget &, const QRegion &) {}
 
+// A tool window has no taskbar entry on Windows already.
+void hideTaskbarEntry(QWidget &) {}
+
+bool windowPlaceKnown()
+{
+    return true;
+}
+
+std::unique_ptr<PlacingWindowManager> placingWindowManager()
+{
+    return nullptr;
+}
+
 // The desktop composes every window since Windows 8; offscreen nothing does.
 bool compositingAvailable()
 {
