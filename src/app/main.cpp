@@ -35,6 +35,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platformChoice));
 #endif
     perchlet::Application application(argc, argv);
+    // Qt's Wayland platform can wait for good while it takes down its
+    // connection (its event thread waits for a read that never comes), and a
+    // program that never ends keeps the next start from running. Everything
+    // is saved and closed by the time the process ends, so there it ends at
+    // once.
+    const auto endProcess = [](int exitCode) {
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            std::fflush(nullptr);
+            std::_Exit(exitCode);
+        }
+        return exitCode;
+    };
     // One running copy per folder of files: two would each write back their
     // own settings and events over the other's. A second start raises the
     // running widget and ends at once, having written nothing.
@@ -42,7 +54,7 @@ int main(int argc, char **argv)
     perchlet::InstanceLock lock(homePath + perchlet::InstanceLockFileName);
     if (lock.state() == perchlet::InstanceLock::State::HeldElsewhere) {
         perchlet::bringToFront(QString::fromStdString(lock.note()));
-        return 0;
+        return endProcess(0);
     }
     const int exitCode = perchlet::runApplication([&]() -> std::shared_ptr<void> {
         auto widget = std::make_shared<perchlet::TForm1>(platform, homePath);
@@ -63,13 +75,5 @@ int main(int argc, char **argv)
         lock.publish(perchlet::windowReference(*widget).toStdString());
         return widget;
     });
-    // Qt's Wayland platform can wait for good while it takes down its
-    // connection (its event thread waits for a read that never comes), and a
-    // program that never ends keeps the next start from running. Everything
-    // is saved and closed by now, so the process ends here.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return endProcess(exitCode);
 }
