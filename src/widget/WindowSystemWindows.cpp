@@ -3,16 +3,10 @@
 
 #include "WindowSystem.h"
 
+#include "WindowsApi.h"
+
 #include <QGuiApplication>
 #include <QWidget>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
 
 namespace perchlet {
 

@@ -28,13 +28,19 @@ def session_bus():
     return dbus, dbus.SessionBus()
 
 
-def mutter_drag(x, y, dx, dy):
+def mutter_remote_session():
+    """A started session of mutter's remote desktop, which drives its pointer and keys."""
     dbus, bus = session_bus()
     name = 'org.gnome.Mutter.RemoteDesktop'
     desktop = bus.get_object(name, '/org/gnome/Mutter/RemoteDesktop')
     path = desktop.CreateSession(dbus_interface=name)
     session = dbus.Interface(bus.get_object(name, path), name + '.Session')
     session.Start()
+    return dbus, session
+
+
+def mutter_drag(x, y, dx, dy):
+    dbus, session = mutter_remote_session()
     move = session.NotifyPointerMotionRelative
     # The pointer is first pushed into the top-left corner, which tells where it is.
     move(-100000.0, -100000.0)
@@ -54,12 +60,7 @@ def mutter_drag(x, y, dx, dy):
 
 
 def mutter_keys(keysyms):
-    dbus, bus = session_bus()
-    name = 'org.gnome.Mutter.RemoteDesktop'
-    desktop = bus.get_object(name, '/org/gnome/Mutter/RemoteDesktop')
-    path = desktop.CreateSession(dbus_interface=name)
-    session = dbus.Interface(bus.get_object(name, path), name + '.Session')
-    session.Start()
+    dbus, session = mutter_remote_session()
     for keysym in keysyms:
         session.NotifyKeyboardKeysym(dbus.UInt32(keysym), True)
         time.sleep(0.05)
