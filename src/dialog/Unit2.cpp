@@ -395,13 +395,7 @@ void TForm2::SetMenuClick()
     taken.isShowTask = ShowTaskCheck->isChecked();
     if (!taken.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
         taken.DriveStr = ComboDriveBox->currentText().toStdString();
-    widget_.applySettings(taken);
-    // An event edited or a holiday list downloaded shows at once.
-    widget_.fillSpecialDayLine();
-    // The background last: a picture that cannot be read fails only after
-    // everything else has reached the widget.
-    widget_.ApplyFontColor();
-    widget_.ApplyBackground();
+    widget_.takeDialogSettings(taken);
 }
 
 void TForm2::GetDrive()
@@ -461,9 +455,7 @@ void TForm2::SelectFileBtnClick()
 
 void TForm2::changeWidget(const std::function<void(SettingsValues &)> &change)
 {
-    SettingsValues values = widget_.settings();
-    change(values);
-    widget_.applySettings(values);
+    widget_.changeSettings(change);
 }
 
 void TForm2::ExitBtnClick()

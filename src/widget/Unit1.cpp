@@ -54,8 +54,8 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
-    Timer1->setInterval(timerInterval_);
     connect(Timer1, &QTimer::timeout, this, [this] { reportErrors([this] { Timer1Timer(); }); });
+    // Started by the settings, with their interval.
 
     pictureTimer_ = new QTimer(this);
     pictureTimer_->setObjectName("pictureTimer");
@@ -75,8 +75,6 @@ TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
     buildMenu();
     watchScreens();
     FormCreate();
-    if (timerInterval_ > 0)
-        Timer1->start();
 }
 
 TForm1::~TForm1() = default;
@@ -124,9 +122,8 @@ void TForm1::FormCreate()
         homePath_ = defaultHomePath();
     // The event list, empty until the special days are read.
     day2_ = std::make_unique<DayList>();
-    // Position, size, the option marks with bold texts, stacking and the text
-    // shadow they switch, the shadow's colour, opacity, colours, background,
-    // interval, drive.
+    // Position, size and every setting, rendered but for the background,
+    // which waits for the first show.
     LoadSettings();
     // The clock, memory, CPU and drive readouts: the face shows real values
     // from its first paint, whatever the timer's interval.
@@ -137,8 +134,6 @@ void TForm1::FormCreate()
     // The taskbar entry, decided for the whole run.
     if (!values_.isShowTask)
         setWindowFlag(Qt::Tool, true);
-    // The text colour.
-    ApplyFontColor();
     // Today's holiday and event; the day is noted so that the first tick of
     // the next day fills the line again.
     specialDayKey_ = dayKey(platform_.localTime(), platform_.dateSeparator());
@@ -309,10 +304,6 @@ void TForm1::LoadSettings()
     SettingsValues values;
     perchlet::LoadSettings(file, values);
     applySettings(values);
-    // The stored colours are the plate's gradient colours at once; the kind
-    // of fill waits for the background to be applied.
-    face_.Rectangle1.fill.gradientStart = values.BC0;
-    face_.Rectangle1.fill.gradientStop = values.BC1;
 }
 
 void TForm1::SaveSettings()
@@ -338,31 +329,64 @@ SettingsValues TForm1::settings() const
     values.Left = place.x();
     values.Height = height();
     values.Width = width();
-    values.TopStay = TopStay->isChecked();
-    values.Opacity = static_cast<float>(face_.Rectangle1.opacity);
-    values.WhiteChar = WhiteChar->isChecked();
-    values.Bold = Bold->isChecked();
-    values.Shadow = Shadow->isChecked();
-    values.clShadow = formatColor(face_.content.ShadowEffect1.color);
-    values.Interval = timerInterval_;
     return values;
 }
 
 void TForm1::applySettings(const SettingsValues &values)
 {
-    const Argb shadowColor = parseColor(values.clShadow);
+    // Written as the file writes colours, "80ff0000" as "80FF0000".
+    const std::string shadowColor = formatColor(parseColor(values.clShadow));
     values_ = values;
+    values_.clShadow = shadowColor;
     knownPlace_ = QPoint(values.Left, values.Top);
     moveWindow(knownPlace_);
     resize(std::max(MinimumWindowSize, values.Width), std::max(MinimumWindowSize, values.Height));
-    setTopStayOption(values.TopStay);
-    setPlateOpacity(values.Opacity);
-    WhiteChar->setChecked(values.WhiteChar);
-    setBoldOption(values.Bold);
-    setShadowOption(values.Shadow);
-    face_.content.ShadowEffect1.color = shadowColor;
+    applySettingsChanges();
+}
+
+void TForm1::changeSettings(const std::function<void(SettingsValues &)> &change)
+{
+    change(values_);
+    applySettingsChanges();
+}
+
+// The one step from the settings to what the widget shows; each part is
+// cheap and changes nothing when its setting did not change.
+void TForm1::applySettingsChanges()
+{
+    values_.Opacity = std::clamp(values_.Opacity, 0.0f, 1.0f);
+    face_.Rectangle1.opacity = values_.Opacity;
+
+    TopStay->setChecked(values_.TopStay);
+    setStayOnTop(values_.TopStay);
+    WhiteChar->setChecked(values_.WhiteChar);
+    Bold->setChecked(values_.Bold);
+    if (values_.Bold)
+        SetBold();
+    else
+        SetNormal();
+    Shadow->setChecked(values_.Shadow);
+    face_.content.ShadowEffect1.enabled = values_.Shadow;
+    face_.content.ShadowEffect1.color = parseColor(values_.clShadow);
+    ApplyFontColor();
+
+    // A new period restarts the timer; the same one leaves the running
+    // rhythm alone; 0 or less stops it.
+    if (values_.Interval <= 0)
+        Timer1->stop();
+    else if (!Timer1->isActive() || Timer1->interval() != values_.Interval)
+        Timer1->start(values_.Interval);
     faceChanged();
-    setTimerInterval(values.Interval);
+}
+
+void TForm1::takeDialogSettings(const SettingsValues &values)
+{
+    applySettings(values);
+    // An event edited or a holiday list downloaded shows at once.
+    fillSpecialDayLine();
+    // The background last: a picture that cannot be read fails only after
+    // everything else has reached the widget.
+    ApplyBackground();
 }
 
 void TForm1::Timer1Timer()
@@ -412,14 +436,7 @@ void TForm1::ShowDrive(const std::string &drive)
 
 void TForm1::setTimerInterval(int milliseconds)
 {
-    if (milliseconds == timerInterval_)
-        return;
-    timerInterval_ = milliseconds;
-    if (milliseconds <= 0) {
-        Timer1->stop();
-        return;
-    }
-    Timer1->start(milliseconds);
+    changeSettings([milliseconds](SettingsValues &values) { values.Interval = milliseconds; });
 }
 
 namespace {
@@ -436,14 +453,12 @@ void TForm1::SetBold()
 {
     for (FaceText FaceContent::*text : faceTexts)
         (face_.content.*text).bold = true;
-    faceChanged();
 }
 
 void TForm1::SetNormal()
 {
     for (FaceText FaceContent::*text : faceTexts)
         (face_.content.*text).bold = false;
-    faceChanged();
 }
 
 void TForm1::ApplyFontColor()
@@ -521,35 +536,13 @@ void TForm1::setWindowFlagKeepingPlace(Qt::WindowType flag, bool on)
 
 void TForm1::setShadowEnabled(bool enabled)
 {
-    face_.content.ShadowEffect1.enabled = enabled;
-    faceChanged();
+    changeSettings([enabled](SettingsValues &values) { values.Shadow = enabled; });
 }
 
 void TForm1::setPlateOpacity(double opacity)
 {
-    face_.Rectangle1.opacity = std::clamp(opacity, 0.0, 1.0);
-    faceChanged();
-}
-
-void TForm1::setTopStayOption(bool on)
-{
-    TopStay->setChecked(on);
-    setStayOnTop(on);
-}
-
-void TForm1::setBoldOption(bool on)
-{
-    Bold->setChecked(on);
-    if (on)
-        SetBold();
-    else
-        SetNormal();
-}
-
-void TForm1::setShadowOption(bool on)
-{
-    Shadow->setChecked(on);
-    setShadowEnabled(on);
+    changeSettings(
+        [opacity](SettingsValues &values) { values.Opacity = static_cast<float>(opacity); });
 }
 
 void TForm1::SetMenuClick()
@@ -562,26 +555,29 @@ void TForm1::ReSizeClick()
     ReSize->setChecked(!ReSize->isChecked());
 }
 
+// White/black sets the text colour by its new mark, over a colour of the
+// user's own.
 void TForm1::WhiteCharClick()
 {
-    WhiteChar->setChecked(!WhiteChar->isChecked());
-    values_.FontColor = WhiteChar->isChecked() ? colors::White : colors::Black;
-    ApplyFontColor();
+    changeSettings([](SettingsValues &values) {
+        values.WhiteChar = !values.WhiteChar;
+        values.FontColor = values.WhiteChar ? colors::White : colors::Black;
+    });
 }
 
 void TForm1::BoldClick()
 {
-    setBoldOption(!Bold->isChecked());
+    changeSettings([](SettingsValues &values) { values.Bold = !values.Bold; });
 }
 
 void TForm1::ShadowClick()
 {
-    setShadowOption(!Shadow->isChecked());
+    changeSettings([](SettingsValues &values) { values.Shadow = !values.Shadow; });
 }
 
 void TForm1::TopStayClick()
 {
-    setTopStayOption(!TopStay->isChecked());
+    changeSettings([](SettingsValues &values) { values.TopStay = !values.TopStay; });
 }
 
 void TForm1::SaveClick()

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,17 +51,21 @@ public:
     DayList *Day2() { return day2_.get(); }
     const DayList *Day2() const { return day2_.get(); }
 
-    // The settings the widget runs with: the stored values, the window's
-    // place and size, the plate's opacity, the timer's interval, the option
-    // marks of the menu and the text shadow's colour as they are now.
+    // The settings the widget runs with, with the window's place and size as
+    // they are now.
     SettingsValues settings() const;
-    // Takes every value at once: the window moves and sizes, the marks are
-    // set and the options they stand for follow, the plate's opacity, the
-    // text shadow's colour and the timer's interval change. The text colour
-    // and the background are applied by ApplyFontColor and ApplyBackground.
-    // A shadow colour that does not parse throws ConversionError before
-    // anything changes. The taskbar entry follows at the next start.
+    // Takes every value at once: the window moves and sizes, and everything
+    // else is rendered from the values (applySettingsChanges). A shadow colour
+    // that does not parse throws ConversionError before anything changes.
+    // The taskbar entry follows at the next start.
     void applySettings(const SettingsValues &values);
+    // Changes some of the settings and renders the widget from them.
+    void changeSettings(const std::function<void(SettingsValues &)> &change);
+    // The values the settings dialog hands back as it closes: taken as by
+    // applySettings, the special-day line filled again for an edited event
+    // or a new holiday list, and the background applied last, its picture
+    // read again.
+    void takeDialogSettings(const SettingsValues &values);
 
     // Life cycle.
     void FormCreate();
@@ -86,14 +91,13 @@ public:
     // 0 or less stops the timer; a new period restarts it, the same one
     // leaves the running rhythm alone.
     void setTimerInterval(int milliseconds);
-    int timerInterval() const { return timerInterval_; }
+    int timerInterval() const { return values_.Interval; }
 
-    // Appearance.
-    void SetBold();
-    void SetNormal();
+    // Appearance. The text colour and the background are rendered from the
+    // settings; the background, whose picture is read from its file each
+    // time, only at the first show and when the settings dialog closes.
     void ApplyFontColor();
     void ApplyBackground();
-    void setStayOnTop(bool stayOnTop);
     void setShadowEnabled(bool enabled);
     void setPlateOpacity(double opacity);
     // Brings a widget that lies on no screen's work area back to the centre
@@ -158,17 +162,18 @@ private:
     void refitPictureSoon();
     void refitPicture();
     void setWindowFlagKeepingPlace(Qt::WindowType flag, bool on);
-    // Each sets its option's mark and brings the widget in line with it.
-    void setTopStayOption(bool on);
-    void setBoldOption(bool on);
-    void setShadowOption(bool on);
+    // Renders the widget from values_: the option marks and what they switch,
+    // the plate's opacity, the text shadow, the text colour and the timer.
+    void applySettingsChanges();
+    void SetBold();
+    void SetNormal();
+    void setStayOnTop(bool stayOnTop);
 
     std::string homePath_;
     std::unique_ptr<DayList> day2_;
-    // The settings beside the window, face and menu. Place, size, opacity,
-    // interval, the four option marks and the shadow colour live in those
-    // themselves; settings() reads them from there, and their copies here
-    // are never read.
+    // The settings: the one value that the settings file, the menu's
+    // toggles and the settings dialog write to and the widget is rendered
+    // from. The window's place and size are the window's own.
     SettingsValues values_;
 
     QTimer *Timer1 = nullptr;
@@ -189,7 +194,6 @@ private:
     FacePainter painter_;
     PlatePicture picture_;
     QTimer *pictureTimer_ = nullptr;
-    int timerInterval_ = 1000;
     bool shownOnce_ = false;
     bool closeAllowed_ = false;
     bool refreshPending_ = false;

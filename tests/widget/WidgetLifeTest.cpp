@@ -353,8 +353,8 @@ private slots:
     }
 
     // Handed values act at once on the window, the menu's marks and what they
-    // stand for, the face and the timer; a toggle of the menu shows in the
-    // settings at once.
+    // stand for, the face with its text colour and the timer; a toggle of the
+    // menu shows in the settings at once.
     void handedSettingsActAtOnce()
     {
         auto form = makeForm();
@@ -371,8 +371,11 @@ private slots:
         values.clShadow = "80ff0000";
         values.Opacity = 0.25f;
         values.Interval = 3000;
+        values.FontColor = 0xFF123456;
         form->applySettings(values);
         const FaceContent &face = form->face().content;
+        QCOMPARE(face.Text1.color, Argb(0xFF123456));
+        QCOMPARE(face.Label6.color, Argb(0xFF123456));
         QCOMPARE(form->pos(), QPoint(140, 120));
         QCOMPARE(form->size(), QSize(260, 280));
         QVERIFY(part(*form, "TopStay")->isChecked());
@@ -396,8 +399,12 @@ private slots:
 
         form->BoldClick();
         form->ShadowClick();
+        form->WhiteCharClick();
         QVERIFY(form->settings().Bold);
         QVERIFY(!form->settings().Shadow);
+        QVERIFY(!form->settings().WhiteChar);
+        QCOMPARE(form->settings().FontColor, colors::Black);
+        QCOMPARE(form->settings().clShadow, std::string("80FF0000"));
     }
 
     // A shadow colour that does not parse is refused before anything changes.
