@@ -34,7 +34,7 @@ BENCHMARK(BM_ShowClock);
 
 void BM_Timer1Timer(benchmark::State &state)
 {
-    TForm1 form(platform(), "/tmp/");
+    TForm1 form(platform(), filePlacesIn("/tmp/"));
     form.findChild<QTimer *>("Timer1")->stop();
     for (auto _ : state)
         form.Timer1Timer();
@@ -44,7 +44,7 @@ BENCHMARK(BM_Timer1Timer);
 // The readouts of one tick alone, with the CPU sampler over the real procfs.
 void BM_TickReadouts(benchmark::State &state)
 {
-    TForm1 form(platform(), "/tmp/");
+    TForm1 form(platform(), filePlacesIn("/tmp/"));
     form.findChild<QTimer *>("Timer1")->stop();
     for (auto _ : state) {
         form.ShowClock();
@@ -58,7 +58,7 @@ BENCHMARK(BM_TickReadouts);
 // A repaint from nothing: both cached layers drawn anew.
 void BM_FullRepaint(benchmark::State &state)
 {
-    TForm1 form(platform(), "/tmp/");
+    TForm1 form(platform(), filePlacesIn("/tmp/"));
     form.findChild<QTimer *>("Timer1")->stop();
     QImage target(design::WindowWidth, design::WindowHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -72,7 +72,7 @@ BENCHMARK(BM_FullRepaint);
 // The repaint of an ordinary tick: the clock changed, the plate did not.
 void BM_TickRepaint(benchmark::State &state)
 {
-    TForm1 form(platform(), "/tmp/");
+    TForm1 form(platform(), filePlacesIn("/tmp/"));
     form.findChild<QTimer *>("Timer1")->stop();
     QImage target(design::WindowWidth, design::WindowHeight, QImage::Format_ARGB32_Premultiplied);
     int second = 0;

@@ -2,8 +2,10 @@
 // special day, and the load of memory, CPU and one drive.
 
 #include "Application.h"
+#include "DialogLink.h"
 #include "DisplayPlatform.h"
 #include "ErrorReport.h"
+#include "HomeFolder.h"
 #include "InstanceLock.h"
 #include "PlatformFactory.h"
 #include "Unit1.h"
@@ -50,14 +52,14 @@ int main(int argc, char **argv)
     // One running copy per folder of files: two would each write back their
     // own settings and events over the other's. A second start raises the
     // running widget and ends at once, having written nothing.
-    const std::string homePath = perchlet::defaultHomePath();
-    perchlet::InstanceLock lock(homePath + perchlet::InstanceLockFileName);
+    const perchlet::FilePlaces files = perchlet::filePlacesIn(perchlet::defaultHomePath());
+    perchlet::InstanceLock lock(files.instanceLock);
     if (lock.state() == perchlet::InstanceLock::State::HeldElsewhere) {
         perchlet::bringToFront(QString::fromStdString(lock.note()));
         return endProcess(0);
     }
     const int exitCode = perchlet::runApplication([&]() -> std::shared_ptr<void> {
-        auto widget = std::make_shared<perchlet::TForm1>(platform, homePath);
+        auto widget = std::make_shared<perchlet::TForm1>(platform, files);
         // The settings dialog belongs to the widget. It is made when first
         // opened, which keeps the start quick and the memory small for the
         // many runs that never open it, and serves every later opening. A
@@ -67,7 +69,8 @@ int main(int argc, char **argv)
                          [owner = widget.get(), dialog = QPointer<perchlet::TForm2>()]() mutable {
                              perchlet::reportErrors([&] {
                                  if (!dialog)
-                                     dialog = new perchlet::TForm2(*owner, owner);
+                                     dialog = new perchlet::TForm2(
+                                         perchlet::settingsDialogLink(*owner), owner);
                                  dialog->SetMenuClick();
                              });
                          });

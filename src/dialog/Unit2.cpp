@@ -5,7 +5,6 @@
 #include "DayKey.h"
 #include "ErrorReport.h"
 #include "SpecialDays.h"
-#include "Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,11 +224,10 @@ int intervalSeconds(int milliseconds)
     return seconds;
 }
 
-TForm2::TForm2(TForm1 &widget, QWidget *parent)
+TForm2::TForm2(SettingsDialogLink link, QWidget *parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
-    , widget_(widget)
-    , widgetAlive_(&widget)
+    , link_(std::move(link))
 {
     setObjectName("Form2");
     setWindowTitle("設定");
@@ -334,9 +332,9 @@ void TForm2::buildControls()
 
 void TForm2::SetMenuClick()
 {
-    const SettingsValues shown = widget_.settings();
+    const SettingsValues shown = link_.settings();
 
-    // The widget's state into the controls.
+    // The settings into the controls.
     ComboColorBox1->setColor(shown.BC0);
     ComboColorBox2->setColor(shown.BC1);
     FontColorBox1->setColor(shown.FontColor);
@@ -360,8 +358,8 @@ void TForm2::SetMenuClick()
         const QSignalBlocker quiet(AutoStartCheck);
         AutoStartCheck->setChecked(isAutoStartEnabled(thisProgram()));
     }
-    // These three act on the widget when they change; they take the state the
-    // widget already has, so nothing changes.
+    // These three act at once when they change; they take the state the
+    // settings already have, so nothing changes.
     TopCheck->setChecked(shown.TopStay);
     BoldCheck->setChecked(shown.Bold);
     ShadowCheck->setChecked(shown.Shadow);
@@ -376,12 +374,10 @@ void TForm2::SetMenuClick()
 
     exec();
 
-    // However the dialog was closed, the controls go back into the widget:
-    // taken from the widget as it is now, since the immediate check boxes and
-    // the picture button have changed it meanwhile.
-    if (!widgetAlive_)
-        return;
-    SettingsValues taken = widget_.settings();
+    // However the dialog was closed, the controls are handed back: over the
+    // settings as they are now, since the immediate check boxes and the
+    // picture button have changed them meanwhile.
+    SettingsValues taken = link_.settings();
     taken.FontColor = FontColorBox1->color();
     taken.isGradient = GraCheck->isChecked();
     taken.BC0 = ComboColorBox1->color();
@@ -395,13 +391,13 @@ void TForm2::SetMenuClick()
     taken.isShowTask = ShowTaskCheck->isChecked();
     if (!taken.DriveStr.empty() && ComboDriveBox->currentIndex() >= 0)
         taken.DriveStr = ComboDriveBox->currentText().toStdString();
-    widget_.takeDialogSettings(taken);
+    link_.takeSettings(taken);
 }
 
 void TForm2::GetDrive()
 {
     ComboDriveBox->clear();
-    for (const std::string &drive : widget_.platform().localDrives()) {
+    for (const std::string &drive : link_.platform.localDrives()) {
         const QString path = QString::fromStdString(drive);
         ComboDriveBox->addItem(path);
         ComboDriveBox->setItemData(ComboDriveBox->count() - 1, path, Qt::ToolTipRole);
@@ -410,17 +406,19 @@ void TForm2::GetDrive()
 
 void TForm2::BoldCheckChange()
 {
-    changeWidget([this](SettingsValues &values) { values.Bold = BoldCheck->isChecked(); });
+    link_.changeSettings([this](SettingsValues &values) { values.Bold = BoldCheck->isChecked(); });
 }
 
 void TForm2::ShadowCheckChange()
 {
-    changeWidget([this](SettingsValues &values) { values.Shadow = ShadowCheck->isChecked(); });
+    link_.changeSettings(
+        [this](SettingsValues &values) { values.Shadow = ShadowCheck->isChecked(); });
 }
 
 void TForm2::TopCheckChange()
 {
-    changeWidget([this](SettingsValues &values) { values.TopStay = TopCheck->isChecked(); });
+    link_.changeSettings(
+        [this](SettingsValues &values) { values.TopStay = TopCheck->isChecked(); });
 }
 
 void TForm2::AutoStartCheckChange()
@@ -450,12 +448,7 @@ void TForm2::SelectFileBtnClick()
     // The full path as the system spells it (backslashes on Windows).
     const std::string path =
         QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
-    changeWidget([&path](SettingsValues &values) { values.GazouFile = path; });
-}
-
-void TForm2::changeWidget(const std::function<void(SettingsValues &)> &change)
-{
-    widget_.changeSettings(change);
+    link_.changeSettings([&path](SettingsValues &values) { values.GazouFile = path; });
 }
 
 void TForm2::ExitBtnClick()
@@ -465,11 +458,11 @@ void TForm2::ExitBtnClick()
 
 void TForm2::setVisible(bool visible)
 {
-    // Centred on the widget's screen the first time; afterwards the dialog
+    // Centred on its parent's screen the first time; afterwards the dialog
     // opens where it was left.
     if (visible && !placed_) {
         const QScreen *screen =
-            widget_.screen() ? widget_.screen() : QGuiApplication::primaryScreen();
+            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
         if (screen)
             move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
         placed_ = true;
@@ -486,14 +479,14 @@ void TForm2::showEvent(QShowEvent *event)
 
 void TForm2::FormShow()
 {
-    Calendar1->setSelectedDate(toDate(widget_.platform().localTime()));
+    Calendar1->setSelectedDate(toDate(link_.platform.localTime()));
     Calendar1DateSelected();
 }
 
 void TForm2::Calendar1DateSelected()
 {
     const LocalDateTime picked = toLocalDateTime(Calendar1->selectedDate());
-    const std::string key = dayKey(picked, widget_.platform().dateSeparator());
+    const std::string key = dayKey(picked, link_.platform.dateSeparator());
     Label5->setText(QString::fromStdString(key));
     pickedDayKey_ = dayKey(picked, "/");
     index = FindEvent(key);
@@ -502,7 +495,7 @@ void TForm2::Calendar1DateSelected()
 int TForm2::FindEvent(const std::string &key)
 {
     Edit1->clear();
-    const DayList *events = widget_.Day2();
+    const DayList *events = link_.eventList();
     if (!events)
         return -1;
     const std::vector<std::string> &lines = events->lines;
@@ -514,7 +507,7 @@ int TForm2::FindEvent(const std::string &key)
 
 void TForm2::AddBtnClick()
 {
-    DayList *events = widget_.Day2();
+    DayList *events = link_.eventList();
     if (!events)
         return;
     std::vector<std::string> &lines = events->lines;
@@ -537,7 +530,7 @@ void TForm2::ResetBtnClick()
     confirmation.setDefaultButton(QMessageBox::Cancel);
     if (confirmation.exec() != QMessageBox::Ok)
         return;
-    DayList *events = widget_.Day2();
+    DayList *events = link_.eventList();
     if (!events)
         return;
     events->lines.clear();
@@ -549,7 +542,8 @@ void TForm2::ResetBtnClick()
 // in Day2 and goes to the file with the next successful save.
 void TForm2::saveEventList()
 {
-    writeListFile(widget_.HomePath() + EventListFileName, *widget_.Day2());
+    if (DayList *events = link_.eventList())
+        writeListFile(link_.files.eventList, *events);
 }
 
 void TForm2::GetHBtnClick()
@@ -570,8 +564,7 @@ void TForm2::GetHoliday()
         busy.setMinimumDuration(0);
         busy.setWindowModality(Qt::WindowModal);
         busy.show();
-        succeeded =
-            downloadHolidayList(widget_.HomePath() + HolidayListFileName, holidayDownloadOptions);
+        succeeded = downloadHolidayList(link_.files.holidayList, holidayDownloadOptions);
     }
     QMessageBox result(QMessageBox::Information, QStringLiteral("Perchlet"),
                        succeeded ? "Getしました" : "失敗しました", QMessageBox::Ok, this);

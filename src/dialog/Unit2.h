@@ -1,13 +1,16 @@
 #pragma once
 
-// TForm2, the settings dialog: the widget copies its state into the controls,
-// shows the dialog modally and takes the controls back once it has closed.
-// Bold, shadow and stay-on-top act on the widget at once. The group
-// "特定日イベント" edits the widget's event list Day2 and saves it after every
-// change; its third button downloads the holiday list.
+// TForm2, the settings dialog: the settings are copied into the controls, the
+// dialog is shown modally and the controls are handed back once it has closed.
+// Bold, shadow, stay-on-top and the picture act at once. The group
+// "特定日イベント" edits the event list Day2 and saves it after every change;
+// its third button downloads the holiday list.
 
 #include "ColorPicker.h"
+#include "FilePlaces.h"
 #include "HolidayDownload.h"
+#include "ListFile.h"
+#include "Platform.h"
 #include "Settings.h"
 
 #include <QDialog>
@@ -27,19 +30,32 @@ class QSpinBox;
 
 namespace perchlet {
 
-class TForm1;
+// What the dialog works on, given by whoever shows it.
+struct SettingsDialogLink
+{
+    Platform &platform;
+    FilePlaces files;
+    // The settings as they are now.
+    std::function<SettingsValues()> settings;
+    // A control that acts at once changes some of them.
+    std::function<void(const std::function<void(SettingsValues &)> &)> changeSettings;
+    // The dialog closed: every value of the controls handed back.
+    std::function<void(const SettingsValues &)> takeSettings;
+    // The event list Day2 it edits; null once it is no longer in use.
+    std::function<DayList *()> eventList;
+};
 
 class TForm2 : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Created hidden. The widget must outlive the dialog's use.
-    explicit TForm2(TForm1 &widget, QWidget *parent = nullptr);
+    // Created hidden; first shown centred on the screen of its parent.
+    explicit TForm2(SettingsDialogLink link, QWidget *parent = nullptr);
     ~TForm2() override;
 
-    // Copies the widget's state into the controls, shows the dialog modally
-    // and, however it was closed, copies the controls back into the widget.
+    // Copies the settings into the controls, shows the dialog modally and,
+    // however it was closed, hands the controls back.
     void SetMenuClick();
 
     // Fills ComboDriveBox with the local drives, rebuilt on every opening.
@@ -119,12 +135,8 @@ private:
 
     void buildControls();
     void saveEventList();
-    // Changes the widget's settings at once, as a control that acts
-    // while the dialog is open does.
-    void changeWidget(const std::function<void(SettingsValues &)> &change);
 
-    TForm1 &widget_;
-    QPointer<TForm1> widgetAlive_;
+    SettingsDialogLink link_;
     bool placed_ = false;
     // Whether the user changed OpSpin since the dialog opened: only then does
     // its value, rounded to one decimal, replace the plate's opacity.

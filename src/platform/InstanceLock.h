@@ -11,9 +11,6 @@
 
 namespace perchlet {
 
-// The lock file's name in the folder of the program's files.
-inline constexpr const char *InstanceLockFileName = "Perchlet.lock";
-
 class InstanceLock
 {
 public:

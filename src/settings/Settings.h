@@ -14,8 +14,6 @@
 
 namespace perchlet {
 
-inline constexpr std::string_view SettingsFileName = "Perchlet.ini";
-
 // The settings as the widget holds them. A default-made value holds the
 // defaults of the key table.
 struct SettingsValues

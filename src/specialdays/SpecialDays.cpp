@@ -6,9 +6,9 @@ namespace {
 
 // The holiday's text for today from the holiday list file; empty when the file
 // or today's line is missing. The list is needed only for this lookup.
-std::string holidayText(Platform &platform, const std::string &homePath)
+std::string holidayText(Platform &platform, const FilePlaces &files)
 {
-    if (const std::optional<DayList> holidays = readListFile(homePath + HolidayListFileName)) {
+    if (const std::optional<DayList> holidays = readListFile(files.holidayList)) {
         const std::string key = dayKey(platform.localTime(), platform.dateSeparator());
         const int index = findLine(holidays->lines, key);
         if (index >= 0)
@@ -30,12 +30,12 @@ void appendEvent(std::string &specialDay, Platform &platform, const DayList &eve
 
 } // namespace
 
-std::string ShowSpecialDays(Platform &platform, const std::string &homePath, DayList &Day2)
+std::string ShowSpecialDays(Platform &platform, const FilePlaces &files, DayList &Day2)
 {
-    std::string specialDay = holidayText(platform, homePath);
+    std::string specialDay = holidayText(platform, files);
 
     // The event list stays in Day2 for the event editor.
-    if (std::optional<DayList> events = readListFile(homePath + EventListFileName)) {
+    if (std::optional<DayList> events = readListFile(files.eventList)) {
         Day2 = std::move(*events);
         appendEvent(specialDay, platform, Day2);
     }
@@ -43,9 +43,9 @@ std::string ShowSpecialDays(Platform &platform, const std::string &homePath, Day
     return specialDay;
 }
 
-std::string specialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2)
+std::string specialDayLine(Platform &platform, const FilePlaces &files, const DayList *Day2)
 {
-    std::string specialDay = holidayText(platform, homePath);
+    std::string specialDay = holidayText(platform, files);
     if (Day2)
         appendEvent(specialDay, platform, *Day2);
     return specialDay;

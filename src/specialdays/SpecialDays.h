@@ -4,6 +4,7 @@
 // both on the widget's face.
 
 #include "DayKey.h"
+#include "FilePlaces.h"
 #include "ListFile.h"
 #include "Platform.h"
 
@@ -11,20 +12,16 @@
 
 namespace perchlet {
 
-// File names in the home directory.
-inline constexpr const char *HolidayListFileName = "PerchletDay1.csv";
-inline constexpr const char *EventListFileName = "PerchletDay2.csv";
-
 // Today's special-day text: the holiday's text from the holiday list, then the
 // event's text from the event list, joined by "-" when the holiday text is not
 // empty. Fills Day2 from the event list file when it exists; otherwise Day2 is
-// left as it is. homePath ends with "/". A list file that exists but cannot be
-// read throws std::runtime_error and leaves Day2 unchanged.
-std::string ShowSpecialDays(Platform &platform, const std::string &homePath, DayList &Day2);
+// left as it is. A list file that exists but cannot be read throws
+// std::runtime_error and leaves Day2 unchanged.
+std::string ShowSpecialDays(Platform &platform, const FilePlaces &files, DayList &Day2);
 
 // The same text for the day the clock shows now, with the holiday list file
 // read anew and the event looked up in the given event list as it stands (no
 // event part when there is none).
-std::string specialDayLine(Platform &platform, const std::string &homePath, const DayList *Day2);
+std::string specialDayLine(Platform &platform, const FilePlaces &files, const DayList *Day2);
 
 } // namespace perchlet

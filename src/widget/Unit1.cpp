@@ -5,14 +5,12 @@
 #include "Readouts.h"
 #include "Settings.h"
 #include "SpecialDays.h"
-#include "UserFolders.h"
 #include "WindowSystem.h"
 #include "uTotalCpuUsagePct.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QTemporaryFile>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -30,9 +27,9 @@
 
 namespace perchlet {
 
-TForm1::TForm1(Platform &platform, std::string homePath, QWidget *parent)
+TForm1::TForm1(Platform &platform, FilePlaces files, QWidget *parent)
     : QWidget(parent, Qt::FramelessWindowHint)
-    , homePath_(std::move(homePath))
+    , files_(std::move(files))
     , platform_(platform)
 {
     setObjectName("Form1");
@@ -117,9 +114,6 @@ void TForm1::buildMenu()
 // Creation, in this order; each step acts on what the steps before it set.
 void TForm1::FormCreate()
 {
-    // The folder of the program's files.
-    if (homePath_.empty())
-        homePath_ = defaultHomePath();
     // The event list, empty until the special days are read.
     day2_ = std::make_unique<DayList>();
     // Position, size and every setting, rendered but for the background,
@@ -137,7 +131,7 @@ void TForm1::FormCreate()
     // Today's holiday and event; the day is noted so that the first tick of
     // the next day fills the line again.
     specialDayKey_ = dayKey(platform_.localTime(), platform_.dateSeparator());
-    face_.content.Label6.text = ShowSpecialDays(platform_, homePath_, *day2_);
+    face_.content.Label6.text = ShowSpecialDays(platform_, files_, *day2_);
     faceChanged();
 }
 
@@ -300,7 +294,7 @@ void TForm1::FormCloseQuery()
 
 void TForm1::LoadSettings()
 {
-    const IniFile file(homePath_ + std::string(SettingsFileName), platform_.decimalSeparator());
+    const IniFile file(files_.settingsFile, platform_.decimalSeparator());
     SettingsValues values;
     perchlet::LoadSettings(file, values);
     applySettings(values);
@@ -308,7 +302,7 @@ void TForm1::LoadSettings()
 
 void TForm1::SaveSettings()
 {
-    IniFile file(homePath_ + std::string(SettingsFileName), platform_.decimalSeparator());
+    IniFile file(files_.settingsFile, platform_.decimalSeparator());
     followWindowManager();
     // A window partly above or left of the desktop comes back onto it. On
     // native Wayland the place read is written back as it was.
@@ -415,7 +409,7 @@ void TForm1::fillSpecialDayLine()
     // The day is noted first: a list that cannot be read is reported once,
     // not on every tick.
     specialDayKey_ = dayKey(platform_.localTime(), platform_.dateSeparator());
-    face_.content.Label6.text = specialDayLine(platform_, homePath_, day2_.get());
+    face_.content.Label6.text = specialDayLine(platform_, files_, day2_.get());
     faceChanged();
 }
 
@@ -809,41 +803,6 @@ void TForm1::pointerReleased()
     if (pointerState_ == PointerState::Resizing)
         ScaledLayout1->unsetCursor();
     pointerState_ = PointerState::Idle;
-}
-
-namespace {
-
-// Whether files can be made in the folder. A folder's attributes say too
-// little (Program Files reads as writable by them on Windows; a read-only
-// mount or an access list on Linux), so a file is made there and removed.
-bool folderIsWritable(const QString &folder)
-{
-    QTemporaryFile probe(folder + "/.perchlet-XXXXXX");
-    return probe.open();
-}
-
-} // namespace
-
-std::string defaultHomePath()
-{
-    return defaultHomePath(QCoreApplication::applicationDirPath());
-}
-
-std::string defaultHomePath(const QString &executableFolder)
-{
-    // The folder as the system spells it, with backslashes on Windows, so
-    // that every path made from it and every message naming it reads as the
-    // user knows it.
-    const auto homeOf = [](const QString &folder) {
-        return QDir::toNativeSeparators(QDir(folder).absolutePath() + "/").toStdString();
-    };
-    if (!executableFolder.isEmpty() && folderIsWritable(executableFolder))
-        return homeOf(executableFolder);
-    // The user's configuration folder: ~/.config/Perchlet, %APPDATA%\Perchlet.
-    const QString configFolder =
-        QDir::fromNativeSeparators(QString::fromStdString(configHome())) + "/Perchlet";
-    QDir().mkpath(configFolder);
-    return homeOf(configFolder);
 }
 
 QPoint menuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas)

@@ -6,6 +6,7 @@
 
 #include "Face.h"
 #include "FacePainter.h"
+#include "FilePlaces.h"
 #include "ListFile.h"
 #include "PanelMenu.h"
 #include "PlatePicture.h"
@@ -33,10 +34,9 @@ class TForm1 : public QWidget
     Q_OBJECT
 
 public:
-    // homePath is the folder of the program's files, ending in a separator;
-    // empty means the default one (see defaultHomePath). Creation runs
-    // FormCreate and throws whatever it throws.
-    explicit TForm1(Platform &platform, std::string homePath = {}, QWidget *parent = nullptr);
+    // files are the places of the program's files. Creation runs FormCreate
+    // and throws whatever it throws.
+    TForm1(Platform &platform, FilePlaces files, QWidget *parent = nullptr);
     ~TForm1() override;
 
     Platform &platform() { return platform_; }
@@ -46,7 +46,8 @@ public:
     const QImage &picture() const { return picture_.image(); }
 
     // The folder of the program's files, ending in a separator.
-    const std::string &HomePath() const { return homePath_; }
+    const std::string &HomePath() const { return files_.home; }
+    const FilePlaces &filePlaces() const { return files_; }
     // The event list, from creation until the close goes ahead; null after.
     DayList *Day2() { return day2_.get(); }
     const DayList *Day2() const { return day2_.get(); }
@@ -169,7 +170,7 @@ private:
     void SetNormal();
     void setStayOnTop(bool stayOnTop);
 
-    std::string homePath_;
+    FilePlaces files_;
     std::unique_ptr<DayList> day2_;
     // The settings: the one value that the settings file, the menu's
     // toggles and the settings dialog write to and the widget is rendered
@@ -211,13 +212,6 @@ private:
     QSize pressSize_;           // resize: the window's size at the press
     std::string specialDayKey_; // the day the special-day line was filled for
 };
-
-// The folder of the program's files: the executable's own folder when it is
-// writable, otherwise the per-user configuration folder (~/.config/Perchlet/,
-// %APPDATA%\Perchlet\), made when missing. Spelled as the system spells paths
-// and ending with its separator.
-std::string defaultHomePath();
-std::string defaultHomePath(const QString &executableFolder);
 
 // Where the context menu opens for a pointer position: its top-left corner at
 // the pointer, kept inside the work area that holds the pointer; a pointer in

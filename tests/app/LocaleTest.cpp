@@ -65,7 +65,10 @@ private:
     LinuxPlatform &platform_;
     perchlet::testing::TemporaryDirectory home_;
 
-    std::unique_ptr<TForm1> makeForm() { return std::make_unique<TForm1>(platform_, home_.home()); }
+    std::unique_ptr<TForm1> makeForm()
+    {
+        return std::make_unique<TForm1>(platform_, filePlacesIn(home_.home()));
+    }
 
 private slots:
     void runsUnderTheRequestedLocale()

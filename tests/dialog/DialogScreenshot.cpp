@@ -2,6 +2,7 @@
 // rendered offscreen: dialog_screenshot <output.png>
 
 #include "Application.h"
+#include "DialogLink.h"
 #include "FakePlatform.h"
 #include "SpecialDays.h"
 #include "Unit1.h"
@@ -10,8 +11,8 @@
 #include "uTotalCpuUsagePct.h"
 
 #include <QAction>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -32,12 +33,12 @@ int main(int argc, char **argv)
     Application application(argc, argv);
 
     QTemporaryDir home;
-    const std::string homePath = home.path().toStdString() + "/";
+    const FilePlaces files = filePlacesIn(home.path().toStdString() + "/");
     DayList events{{"2024/5/3,家族で旅行"}, std::nullopt};
-    writeListFile(homePath + EventListFileName, events);
+    writeListFile(files.eventList, events);
 
-    TForm1 widget(platform, homePath);
-    TForm2 dialog(widget);
+    TForm1 widget(platform, files);
+    TForm2 dialog(settingsDialogLink(widget));
     SettingsValues look = widget.settings();
     look.BC0 = 0xFF3A6EA5;
     look.BC1 = 0xFFE8F0FA;

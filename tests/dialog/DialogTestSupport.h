@@ -5,6 +5,7 @@
 // so a test can drive the dialog while its modal loop runs.
 
 #include "Application.h"
+#include "DialogLink.h"
 #include "ErrorReport.h"
 #include "FakePlatform.h"
 #include "FileBytes.h"
@@ -76,8 +77,8 @@ public:
     // program.
     void create()
     {
-        widget = std::make_unique<TForm1>(platform, homePath());
-        dialog = std::make_unique<TForm2>(*widget);
+        widget = std::make_unique<TForm1>(platform, filePlacesIn(homePath()));
+        dialog = std::make_unique<TForm2>(settingsDialogLink(*widget));
         QObject::connect(
             widget.get(), &TForm1::settingsDialogRequested, dialog.get(),
             [shown = dialog.get()] { reportErrors([shown] { shown->SetMenuClick(); }); });

@@ -3,6 +3,7 @@
 
 #include "HolidayDownload.h"
 #include "Application.h"
+#include "DialogLink.h"
 #include "FakePlatform.h"
 #include "FileBytes.h"
 #include "ListFile.h"
@@ -445,8 +446,8 @@ void HolidayDownloadTest::theButtonReportsSuccessAndFailure()
 {
     writeBytes(servedDirectory.filePath(QStringLiteral("button.csv")), "2024/1/1,元日\r\n");
     FakePlatform platform;
-    TForm1 widget(platform, workDirectory->path().toStdString() + "/");
-    TForm2 dialog(widget);
+    TForm1 widget(platform, filePlacesIn(workDirectory->path().toStdString() + "/"));
+    TForm2 dialog(settingsDialogLink(widget));
 
     QStringList messages;
     QTimer closer;

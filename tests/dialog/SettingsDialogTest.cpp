@@ -763,6 +763,65 @@ private slots:
         QVERIFY(fixture.widget->findChildren<TForm2 *>().isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
     }
+
+    // A widget gone while the dialog is open takes nothing back, and the
+    // event editor finds no list to change.
+    void aWidgetGoneWhileOpenTakesNothing()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        QObject owner;
+        bool ran = false;
+        whenModal<TForm2>(&owner, "Form2", [&](TForm2 *shown) {
+            fixture.widget.reset();
+            part<QLineEdit>(*shown, "Edit1")->setText("旅行");
+            click(part<QPushButton>(*shown, "AddBtn"));
+            click(part<QCheckBox>(*shown, "BoldCheck"));
+            click(part<QPushButton>(*shown, "ExitBtn"));
+            ran = true;
+        });
+        fixture.dialog->SetMenuClick();
+        QVERIFY(ran);
+        QVERIFY(!QFile::exists(fixture.file("PerchletDay2.csv")));
+    }
+
+    // The dialog works on what its link gives it and nothing else: the
+    // settings it shows and hands back, the event list and the files named.
+    void worksThroughItsLinkAlone()
+    {
+        QTemporaryDir home;
+        FakePlatform platform;
+        platform.setLocalTime({2024, 5, 3, 10, 30, 0, 0, 5});
+        SettingsValues held;
+        held.Interval = 2000;
+        std::vector<SettingsValues> handedBack;
+        DayList events;
+        const FilePlaces files = filePlacesIn(home.path().toStdString() + "/");
+        TForm2 dialog({platform, files, [&] { return held; },
+                       [&](const std::function<void(SettingsValues &)> &change) { change(held); },
+                       [&](const SettingsValues &values) { handedBack.push_back(values); },
+                       [&] { return &events; }});
+
+        QObject owner;
+        whenModal<TForm2>(&owner, "Form2", [&](TForm2 *shown) {
+            QCOMPARE(part<QSpinBox>(*shown, "SpinBox1")->value(), 2);
+            click(part<QCheckBox>(*shown, "BoldCheck"));
+            QVERIFY(held.Bold); // at once
+            part<QLineEdit>(*shown, "Edit1")->setText("旅行");
+            click(part<QPushButton>(*shown, "AddBtn"));
+            QTest::keyClick(part<QSpinBox>(*shown, "SpinBox1"), Qt::Key_Up);
+            click(part<QPushButton>(*shown, "ExitBtn"));
+        });
+        dialog.SetMenuClick();
+
+        QCOMPARE(handedBack.size(), std::size_t(1));
+        QCOMPARE(handedBack.front().Interval, 3000);
+        QVERIFY(handedBack.front().Bold);
+        QCOMPARE(events.lines, std::vector<std::string>{"2024/5/3,旅行"});
+        const std::optional<DayList> stored = readListFile(files.eventList);
+        QVERIFY(stored);
+        QCOMPARE(stored->lines, events.lines);
+    }
 };
 
 PERCHLET_DIALOG_TEST_MAIN(SettingsDialogTest)

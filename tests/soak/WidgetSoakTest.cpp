@@ -111,7 +111,7 @@ TEST(WidgetSoak, MemoryStaysFlatOverTenThousandPaintedTicks)
     FakePlatform platform;
     MovingSystem system(platform);
     CpuUsageModule cpuUsage(platform);
-    TForm1 form(platform, home.path() + "/");
+    TForm1 form(platform, filePlacesIn(home.path() + "/"));
     form.findChild<QTimer *>("Timer1")->stop(); // the ticks below are the only ones
     form.show();
     QImage image(form.size(), QImage::Format_ARGB32_Premultiplied);

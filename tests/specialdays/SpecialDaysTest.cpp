@@ -90,7 +90,7 @@ TEST(ShowSpecialDays, JoinsTodaysHolidayAndEvent)
         platform.setDateSeparator(row.dateSeparator);
 
         DayList Day2;
-        EXPECT_EQ(ShowSpecialDays(platform, home.home(), Day2), row.specialDay);
+        EXPECT_EQ(ShowSpecialDays(platform, filePlacesIn(home.home()), Day2), row.specialDay);
         EXPECT_EQ(Day2.lines, row.events.value_or(Lines{}));
         if (row.events)
             EXPECT_EQ(Day2.encoding, TextEncoding::Utf16LE);
@@ -124,7 +124,7 @@ TEST(ShowSpecialDays, FindsHolidaysInCabinetOfficeShiftJisList)
         FakePlatform platform;
         platform.setLocalTime(row.today);
         DayList Day2;
-        EXPECT_EQ(ShowSpecialDays(platform, home.home(), Day2), row.specialDay);
+        EXPECT_EQ(ShowSpecialDays(platform, filePlacesIn(home.home()), Day2), row.specialDay);
         EXPECT_TRUE(Day2.lines.empty());
     }
 }
@@ -161,7 +161,7 @@ TEST(ShowSpecialDays, UnreadableListThrowsAndLeavesDay2AsItWas)
             platform.setLocalTime(date(2021, 1, 1));
             DayList Day2{{"2021/1/2,前から"}, TextEncoding::ShiftJis};
             try {
-                ShowSpecialDays(platform, home.home(), Day2);
+                ShowSpecialDays(platform, filePlacesIn(home.home()), Day2);
                 return "no error for an unreadable list";
             } catch (const std::runtime_error &error) {
                 if (std::string(error.what()).find(home.file(row.unreadableFile)) ==
@@ -201,7 +201,8 @@ TEST(ShowSpecialDays, FolderInPlaceOfAListCountsAsNoFile)
         platform.setLocalTime(date(2021, 1, 1));
 
         DayList Day2;
-        EXPECT_NO_THROW(EXPECT_EQ(ShowSpecialDays(platform, home.home(), Day2), row.specialDay));
+        EXPECT_NO_THROW(
+            EXPECT_EQ(ShowSpecialDays(platform, filePlacesIn(home.home()), Day2), row.specialDay));
         const bool eventFolder =
             std::find(row.folders.begin(), row.folders.end(),
                       std::string_view(EventListFileName)) != row.folders.end();
@@ -219,7 +220,7 @@ TEST(ShowSpecialDays, EventListWrittenBackInItsOwnEncoding)
     platform.setLocalTime(date(2021, 1, 1));
 
     DayList Day2;
-    EXPECT_EQ(ShowSpecialDays(platform, home.home(), Day2), "初詣");
+    EXPECT_EQ(ShowSpecialDays(platform, filePlacesIn(home.home()), Day2), "初詣");
     writeListFile(home.file(EventListFileName), Day2);
     EXPECT_EQ(readBytes(home.file(EventListFileName)), events);
 }

@@ -47,7 +47,8 @@ private:
     // An opaque widget at the design size, so fill colours show unblended.
     std::unique_ptr<TForm1> makeForm()
     {
-        auto form = std::make_unique<TForm1>(platform_, home_.path().toStdString() + "/");
+        auto form =
+            std::make_unique<TForm1>(platform_, filePlacesIn(home_.path().toStdString() + "/"));
         form->resize(222, 294);
         form->setPlateOpacity(1);
         changeSettings(*form, [&](SettingsValues &v) {

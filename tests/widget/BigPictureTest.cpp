@@ -191,7 +191,8 @@ private:
 
     std::unique_ptr<TForm1> makeForm(const QString &picture, QSize size)
     {
-        auto form = std::make_unique<TForm1>(platform_, home_.path().toStdString() + "/");
+        auto form =
+            std::make_unique<TForm1>(platform_, filePlacesIn(home_.path().toStdString() + "/"));
         form->resize(size);
         form->setPlateOpacity(1);
         changeSettings(*form, [&](SettingsValues &v) {
@@ -227,7 +228,9 @@ private slots:
         const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
                                  ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
                                  : 1.0;
-        QCOMPARE(TForm1(platform_, home_.path().toStdString() + "/").devicePixelRatioF(), scale);
+        QCOMPARE(
+            TForm1(platform_, filePlacesIn(home_.path().toStdString() + "/")).devicePixelRatioF(),
+            scale);
         bigPicture_ = home_.filePath("photo.png");
         writeRedBluePng(bigPicture_, 8000, 8000);
         QVERIFY(QFileInfo(bigPicture_).size() < 3'000'000);

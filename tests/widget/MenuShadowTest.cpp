@@ -49,7 +49,7 @@ private:
     // Opens the menu and its quick settings submenu and grabs both.
     std::pair<Grabbed, Grabbed> grabBothMenus()
     {
-        TForm1 form(platform_, home_->path().toStdString() + "/");
+        TForm1 form(platform_, filePlacesIn(home_->path().toStdString() + "/"));
         form.show();
         form.move(100, 100);
         auto *menu = static_cast<PanelMenu *>(part<QMenu>(form, "PopupMenu1"));

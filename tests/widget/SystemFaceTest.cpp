@@ -30,7 +30,7 @@ private slots:
     // where the system has no Japanese calendar data (Wine).
     void eraLineShowsTheImperialEra()
     {
-        TForm1 form(*platform_, home_.path().toStdString() + "/");
+        TForm1 form(*platform_, filePlacesIn(home_.path().toStdString() + "/"));
         const LocalDateTime now = platform_->localTime();
         QVERIFY2(now.year >= 2019, "the clock of this system is set before 令和");
         const QString era = QString::fromStdString(form.face().content.Label2.text);

@@ -4,6 +4,7 @@
 #include "AnsiCodePage.h"
 #include "Application.h"
 #include "FakePlatform.h"
+#include "HomeFolder.h"
 #include "Settings.h"
 #include "Unit1.h"
 #ifndef _WIN32

@@ -27,7 +27,7 @@ class WidgetTest : public QObject
 private:
     std::unique_ptr<TForm1> makeForm(FakePlatform &platform)
     {
-        return std::make_unique<TForm1>(platform, home_.path().toStdString() + "/");
+        return std::make_unique<TForm1>(platform, filePlacesIn(home_.path().toStdString() + "/"));
     }
 
     QTemporaryDir home_;

@@ -33,7 +33,7 @@ protected:
 
     std::unique_ptr<TForm1> makeForm()
     {
-        return std::make_unique<TForm1>(platform_, home_->path().toStdString() + "/");
+        return std::make_unique<TForm1>(platform_, filePlacesIn(home_->path().toStdString() + "/"));
     }
 
     std::unique_ptr<TForm1> makeShownForm()
