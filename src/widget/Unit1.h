@@ -8,9 +8,11 @@
 #include "FacePainter.h"
 #include "FilePlaces.h"
 #include "ListFile.h"
+#include "MenuPosition.h"
 #include "PanelMenu.h"
 #include "PlatePicture.h"
 #include "Platform.h"
+#include "PointerTracker.h"
 #include "Settings.h"
 
 #include <QImage>
@@ -137,8 +139,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class PointerState { Idle, Dragging, Resizing };
-
     void buildMenu();
     void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer);
     // Opens the context menu with its top-left corner at the pointer, kept
@@ -206,16 +206,8 @@ private:
     bool placedByWindowManager_ = false; // it took the window and answers for its place
     bool systemMoving_ = false;          // the window manager moves the widget for the pointer
 
-    PointerState pointerState_ = PointerState::Idle;
-    QPoint pressPosition_;      // drag: the press in window coordinates
-    QPoint pressPointer_;       // resize: the pointer at the press
-    QSize pressSize_;           // resize: the window's size at the press
+    PointerTracker pointer_;    // drag and resize where the window system has none
     std::string specialDayKey_; // the day the special-day line was filled for
 };
-
-// Where the context menu opens for a pointer position: its top-left corner at
-// the pointer, kept inside the work area that holds the pointer; a pointer in
-// no work area places it unadjusted.
-QPoint menuPosition(QPoint pointer, QSize menuSize, const QList<QRect> &workAreas);
 
 } // namespace perchlet

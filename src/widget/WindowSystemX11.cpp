@@ -80,7 +80,6 @@ void setInputShape(QWidget &window, const QRegion &region)
     xcb_flush(connection);
 }
 
-
 void hideTaskbarEntry(QWidget &window)
 {
     xcb_connection_t *connection = x11Connection();
