@@ -142,9 +142,25 @@ start_kwin() {
 # XWayland.
 swaymsg_quiet() { swaymsg -t get_version >/dev/null 2>&1; }
 
+# sway's buffers are shared memory in /dev/shm, which is world-writable with
+# the sticky bit on a desktop; a bare root (a chroot that binds /dev without
+# its submounts) may leave it to root alone, and sway, run as nobody, then
+# cannot draw.
+prepare_shared_memory_folder() {
+    if [[ $(stat -c %a /dev/shm) != 1777 ]]; then
+        if [[ $(id -u) -eq 0 ]]; then
+            chmod 1777 /dev/shm
+        else
+            echo "FAIL: /dev/shm is mode $(stat -c %a /dev/shm), not 1777: sway cannot make its buffers"
+            exit 1
+        fi
+    fi
+}
+
 start_sway() {
     local xwayland=$1 user=65534
     prepare_x11_socket_folder
+    prepare_shared_memory_folder
     local runtime=$work/sway-runtime
     mkdir -m 700 "$runtime"
     mkdir -m 777 "$work/shared"
