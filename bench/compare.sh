@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Perchlet side by side with conky and with a bare Qt Widgets panel: CPU time
-# and peak resident memory of each over the same span, under one Xvfb screen.
+# Perchlet side by side with conky, a bare Qt Widgets panel and the same panel
+# on a plain Qt window: CPU time and peak resident memory of each over the
+# same span, under one Xvfb screen.
 #
 #   bench/compare.sh [--seconds N] [--rounds N] [--build-dir DIR] [--no-build]
+#                    [--with-qapplication]
 #
-# The three programs run one after the other, never together, and take turns
-# round by round (Perchlet, conky, bare Qt, Perchlet, ...), so a slow drift of
-# the machine touches all three alike. Defaults: 3 rounds of 60 s each, about
-# ten minutes. For a quick check: --seconds 10 --rounds 1.
+# The programs run one after the other, never together, and take turns round
+# by round (Perchlet, conky, bare Qt, bare window, Perchlet, ...), so a slow
+# drift of the machine touches all alike. Defaults: 3 rounds of 60 s each,
+# about thirteen minutes. For a quick check: --seconds 10 --rounds 1.
+# --with-qapplication adds the plain window run under QApplication.
 #
 # Each run is read right before it is stopped with SIGTERM:
 #   CPU time  user + system time of the whole process in ms: the sum of the
@@ -24,9 +27,10 @@ seconds=60
 rounds=3
 build_dir=$repo/build
 build=1
+with_qapplication=0
 
 usage() {
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'
     exit "${1:-0}"
 }
 
@@ -36,6 +40,7 @@ while [[ $# -gt 0 ]]; do
     --rounds) rounds=$2; shift 2 ;;
     --build-dir) build_dir=$(realpath -m "$2"); shift 2 ;;
     --no-build) build=0; shift ;;
+    --with-qapplication) with_qapplication=1; shift ;;
     -h | --help) usage 0 ;;
     *) echo "unknown option: $1" >&2; usage 2 >&2 ;;
     esac
@@ -58,11 +63,14 @@ if [[ $build -eq 1 ]]; then
     else
         cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
     fi
-    cmake --build "$build_dir" -j"$(nproc)" --target perchlet bare_qt >/dev/null
+    cmake --build "$build_dir" -j"$(nproc)" --target perchlet bare_qt bare_window \
+        bare_window_qapplication >/dev/null
 fi
 perchlet=$build_dir/src/app/perchlet
 bare_qt=$build_dir/bench/bareqt/bare_qt
-for program in "$perchlet" "$bare_qt"; do
+bare_window=$build_dir/bench/bareqt/bare_window
+bare_window_qapp=$build_dir/bench/bareqt/bare_window_qapplication
+for program in "$perchlet" "$bare_qt" "$bare_window" "$bare_window_qapp"; do
     [[ -x $program ]] || { echo "missing $program (build it, or leave out --no-build)" >&2; exit 1; }
 done
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)
@@ -143,6 +151,8 @@ run() {
         ;;
     conky) command=(conky -c "$conky_config") ;;
     bare_qt) command=("$bare_qt") ;;
+    bare_window) command=("$bare_window") ;;
+    window_qapp) command=("$bare_window_qapp") ;;
     esac
     "${command[@]}" >"$log" 2>&1 &
     local pid=$!
@@ -167,14 +177,16 @@ run() {
     running=()
 }
 
-programs=(perchlet conky bare_qt)
+programs=(perchlet conky bare_qt bare_window)
+((with_qapplication)) && programs+=(window_qapp)
 echo "Display $DISPLAY, $rounds round(s) of $seconds s per program, start-up counted as the first $warm s."
 echo "Perchlet: $perchlet"
 echo "bare Qt:  $bare_qt"
+echo "bare window: $bare_window"
 echo "conky:    $(command -v conky) ($(conky --version | head -n1 | cut -d' ' -f1-2))"
 echo "Load average at start: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo
-printf '%-5s  %-8s  %10s  %12s  %14s  %13s\n' round program "cpu ms" "start-up ms" "steady ms/min" "peak RSS KiB"
+printf '%-5s  %-11s  %10s  %12s  %14s  %13s\n' round program "cpu ms" "start-up ms" "steady ms/min" "peak RSS KiB"
 results=$work/results
 : >"$results"
 for round in $(seq "$rounds"); do
@@ -182,7 +194,7 @@ for round in $(seq "$rounds"); do
         run "$name" "$round"
         steady=$(awk -v c="$run_cpu" -v w="$run_warm_cpu" -v s="$((seconds - warm))" \
             'BEGIN { printf "%.1f", (c - w) * 60 / s }')
-        printf '%-5s  %-8s  %10d  %12d  %14s  %13d\n' "$round" "$name" "$run_cpu" "$run_warm_cpu" \
+        printf '%-5s  %-11s  %10d  %12d  %14s  %13d\n' "$round" "$name" "$run_cpu" "$run_warm_cpu" \
             "$steady" "$run_rss"
         echo "$name $run_cpu $steady $run_rss" >>"$results"
     done
@@ -205,13 +217,13 @@ spread() { # program column
 
 echo
 echo "Medians (spread min-max)"
-printf '%-8s  %18s  %22s  %22s\n' program "cpu ms" "steady ms/min" "peak RSS KiB"
+printf '%-11s  %18s  %22s  %22s\n' program "cpu ms" "steady ms/min" "peak RSS KiB"
 declare -A cpu_median steady_median rss_median
 for name in "${programs[@]}"; do
     cpu_median[$name]=$(median "$name" 2)
     steady_median[$name]=$(median "$name" 3)
     rss_median[$name]=$(median "$name" 4)
-    printf '%-8s  %18s  %22s  %22s\n' "$name" \
+    printf '%-11s  %18s  %22s  %22s\n' "$name" \
         "${cpu_median[$name]} ($(spread "$name" 2))" \
         "${steady_median[$name]} ($(spread "$name" 3))" \
         "${rss_median[$name]} ($(spread "$name" 4))"
@@ -229,12 +241,15 @@ verdict() {
 echo
 echo "Ratios of the medians"
 verdict "steady CPU Perchlet / conky" "${steady_median[perchlet]}" "${steady_median[conky]}" 1.0
-verdict "peak RSS   Perchlet / bare Qt" "${rss_median[perchlet]}" "${rss_median[bare_qt]}" 1.1
+verdict "peak RSS   Perchlet / bare Qt" "${rss_median[perchlet]}" "${rss_median[bare_qt]}" 1.0
 awk -v a="${steady_median[perchlet]}" -v q="${steady_median[bare_qt]}" \
     -v t="${cpu_median[perchlet]}" -v tc="${cpu_median[conky]}" -v tq="${cpu_median[bare_qt]}" \
-    -v r="${rss_median[perchlet]}" -v rc="${rss_median[conky]}" 'BEGIN {
+    -v r="${rss_median[perchlet]}" -v rc="${rss_median[conky]}" \
+    -v w="${steady_median[bare_window]}" -v rw="${rss_median[bare_window]}" 'BEGIN {
     if (q > 0) printf "%-34s  %6.2f  (for information)\n", "steady CPU Perchlet / bare Qt", a / q
     if (tc > 0) printf "%-34s  %6.2f  (for information)\n", "CPU        Perchlet / conky", t / tc
     if (tq > 0) printf "%-34s  %6.2f  (for information)\n", "CPU        Perchlet / bare Qt", t / tq
     if (rc > 0) printf "%-34s  %6.2f  (for information)\n", "peak RSS   Perchlet / conky", r / rc
+    if (w > 0) printf "%-34s  %6.2f  (for information)\n", "steady CPU Perchlet / bare window", a / w
+    if (rw > 0) printf "%-34s  %6.2f  (for information)\n", "peak RSS   Perchlet / bare window", r / rw
 }'
