@@ -20,6 +20,9 @@ xprop() { LC_ALL=C.UTF-8 command xprop "$@"; }
 start_session() {
     work=$(mktemp -d)
     trap end_session EXIT
+    # A test stopped by a signal (Ctrl+C, a timeout's SIGTERM) cleans up too.
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
     cp "$1" "$work/perchlet"
     xvfb_start 800x600x24 || { echo "FAIL: no X server could be started"; exit 1; }
     unset QT_QPA_PLATFORM
