@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Time from exec to the first painted frame of Perchlet, beside the bare Qt
-# panel's, as the median of a number of runs.
+# Widgets panel's and the bare plain window's, as the median of a number of
+# runs.
 #
 #   bench/startup.sh [--runs N] [--platform offscreen|xcb] [--build-dir DIR] [--no-build]
 #
 # first_frame_probe (bench/bareqt/) reads the monotonic clock right before it
 # execs the program with first_frame_shim.so preloaded; the shim reports the
-# moment the program's first QBackingStore::flush returns, which is when the
-# first painted frame has been handed to the window system, with the CPU time
+# moment the program's first frame is handed to the window system (see the
+# shim for where it is caught), with the CPU time
 # the program had used until then (steadier than wall time on a busy machine).
 # The probe then stops the program. Default: 10 runs of each, taking turns, after one uncounted
 # warm-up run of each; the offscreen platform, so no display is needed. With
@@ -47,13 +48,14 @@ if [[ $build -eq 1 ]]; then
         cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
     fi
     cmake --build "$build_dir" -j"$(nproc)" \
-        --target perchlet bare_qt first_frame_probe first_frame_shim >/dev/null
+        --target perchlet bare_qt bare_window first_frame_probe first_frame_shim >/dev/null
 fi
 perchlet=$build_dir/src/app/perchlet
 bare_qt=$build_dir/bench/bareqt/bare_qt
+bare_window=$build_dir/bench/bareqt/bare_window
 probe=$build_dir/bench/bareqt/first_frame_probe
 shim=$build_dir/bench/bareqt/first_frame_shim.so
-for file in "$perchlet" "$bare_qt" "$probe" "$shim"; do
+for file in "$perchlet" "$bare_qt" "$bare_window" "$probe" "$shim"; do
     [[ -f $file ]] || { echo "missing $file (build it, or leave out --no-build)" >&2; exit 1; }
 done
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)
@@ -91,6 +93,7 @@ measure() {
         program=$work/perchlet-$2/perchlet
         ;;
     bare_qt) program=$bare_qt ;;
+    bare_window) program=$bare_window ;;
     esac
     if ! "$probe" "$shim" 30 "$program" 2>"$work/$1-$2.log"; then
         cat "$work/$1-$2.log" >&2
@@ -98,7 +101,7 @@ measure() {
     fi
 }
 
-programs=(perchlet bare_qt)
+programs=(perchlet bare_qt bare_window)
 for name in "${programs[@]}"; do
     measure "$name" warmup >/dev/null
 done
@@ -106,7 +109,8 @@ done
 echo "Exec to first painted frame, $platform platform, $runs run(s) each, in ms:"
 echo "wall time, and the CPU time the program had used by then (all threads)."
 echo "Load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; wall time suffers from load"
-printf '%-6s  %13s  %13s  %13s  %13s\n' run "perchlet wall" "perchlet cpu" "bare_qt wall" "bare_qt cpu"
+printf '%-6s  %13s  %13s  %13s  %13s  %13s  %13s\n' run "perchlet wall" "perchlet cpu" \
+    "bare_qt wall" "bare_qt cpu" "window wall" "window cpu"
 results=$work/results
 : >"$results"
 for run in $(seq "$runs"); do
@@ -117,15 +121,20 @@ for run in $(seq "$runs"); do
         row+=("$wall" "$processor")
         echo "$name $wall $processor" >>"$results"
     done
-    printf '%-6s  %13s  %13s  %13s  %13s\n' "$run" "${row[@]}"
+    printf '%-6s  %13s  %13s  %13s  %13s  %13s  %13s\n' "$run" "${row[@]}"
 done
 
 median() { # program column
     awk -v p="$1" -v c="$2" '$1 == p { print $c }' "$results" | sort -g |
         awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
-printf '%-6s  %13s  %13s  %13s  %13s\n' median "$(median perchlet 2)" "$(median perchlet 3)" \
-    "$(median bare_qt 2)" "$(median bare_qt 3)"
+printf '%-6s  %13s  %13s  %13s  %13s  %13s  %13s\n' median "$(median perchlet 2)" \
+    "$(median perchlet 3)" "$(median bare_qt 2)" "$(median bare_qt 3)" "$(median bare_window 2)" \
+    "$(median bare_window 3)"
 awk -v aw="$(median perchlet 2)" -v ac="$(median perchlet 3)" \
     -v bw="$(median bare_qt 2)" -v bc="$(median bare_qt 3)" \
-    'BEGIN { printf "Perchlet / bare Qt: wall %.2f, cpu %.2f\n", aw / bw, ac / bc }'
+    -v ww="$(median bare_window 2)" -v wc="$(median bare_window 3)" \
+    'BEGIN {
+        printf "Perchlet / bare Qt:     wall %.2f, cpu %.2f\n", aw / bw, ac / bc
+        printf "Perchlet / bare window: wall %.2f, cpu %.2f\n", aw / ww, ac / wc
+    }'
