@@ -245,7 +245,6 @@ private slots:
         pick(*form, part(*form, "TopStay"));
         QVERIFY(part(*form, "TopStay")->isChecked());
         QVERIFY(form->flags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(form->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form->isVisible());
         QCOMPARE(form->position(), place);
         pick(*form, part(*form, "TopStay"));
