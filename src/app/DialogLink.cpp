@@ -1,6 +1,7 @@
 #include "DialogLink.h"
 
 #include <QPointer>
+#include <QWindow>
 
 namespace perchlet {
 
@@ -21,6 +22,15 @@ SettingsDialogLink settingsDialogLink(TForm1 &widget)
         },
         [alive]() -> DayList * { return alive ? alive->Day2() : nullptr; },
     };
+}
+
+std::unique_ptr<TForm2> makeSettingsDialog(TForm1 &widget)
+{
+    auto dialog = std::make_unique<TForm2>(settingsDialogLink(widget));
+    dialog->winId();
+    if (QWindow *window = dialog->windowHandle())
+        window->setTransientParent(&widget);
+    return dialog;
 }
 
 } // namespace perchlet

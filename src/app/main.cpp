@@ -59,24 +59,31 @@ int main(int argc, char **argv)
         return endProcess(0);
     }
     const int exitCode = perchlet::runApplication([&]() -> std::shared_ptr<void> {
-        auto widget = std::make_shared<perchlet::TForm1>(platform, files);
-        // The settings dialog belongs to the widget. It is made when first
-        // opened, which keeps the start quick and the memory small for the
-        // many runs that never open it, and serves every later opening. A
-        // failure (say, a picture that cannot be read when the background is
-        // applied) is reported right here.
-        QObject::connect(widget.get(), &perchlet::TForm1::settingsDialogRequested, widget.get(),
-                         [owner = widget.get(), dialog = QPointer<perchlet::TForm2>()]() mutable {
-                             perchlet::reportErrors([&] {
-                                 if (!dialog)
-                                     dialog = new perchlet::TForm2(
-                                         perchlet::settingsDialogLink(*owner), owner);
-                                 dialog->SetMenuClick();
+        // The settings dialog belongs to the widget and goes before it. It is
+        // made when first opened, which keeps the start quick and the memory
+        // small for the many runs that never open it, and serves every later
+        // opening. A failure (say, a picture that cannot be read when the
+        // background is applied) is reported right here.
+        struct Windows
+        {
+            std::unique_ptr<perchlet::TForm1> widget;
+            std::unique_ptr<perchlet::TForm2> dialog;
+        };
+        auto windows = std::make_shared<Windows>();
+        windows->widget = std::make_unique<perchlet::TForm1>(platform, files);
+        perchlet::TForm1 &widget = *windows->widget;
+        QObject::connect(&widget, &perchlet::TForm1::settingsDialogRequested, &widget,
+                         [windows = windows.get()] {
+                             perchlet::reportErrors([windows] {
+                                 if (!windows->dialog)
+                                     windows->dialog =
+                                         perchlet::makeSettingsDialog(*windows->widget);
+                                 windows->dialog->SetMenuClick();
                              });
                          });
-        widget->show();
-        lock.publish(perchlet::windowReference(*widget).toStdString());
-        return widget;
+        widget.show();
+        lock.publish(perchlet::windowReference(widget).toStdString());
+        return windows;
     });
     return endProcess(exitCode);
 }

@@ -32,6 +32,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
+#include <QWindow>
 
 #include <limits>
 
@@ -458,11 +459,14 @@ void TForm2::ExitBtnClick()
 
 void TForm2::setVisible(bool visible)
 {
-    // Centred on its parent's screen the first time; afterwards the dialog
-    // opens where it was left.
+    // Centred on its owner's screen the first time; afterwards the dialog
+    // opens where it was left. The owner is the parent widget or the window
+    // the dialog stands over.
     if (visible && !placed_) {
-        const QScreen *screen =
-            parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        const QWindow *owner = windowHandle() ? windowHandle()->transientParent() : nullptr;
+        const QScreen *screen = parentWidget() ? parentWidget()->screen()
+                                : owner        ? owner->screen()
+                                               : QGuiApplication::primaryScreen();
         if (screen)
             move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
         placed_ = true;

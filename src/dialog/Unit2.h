@@ -50,7 +50,8 @@ class TForm2 : public QDialog
     Q_OBJECT
 
 public:
-    // Created hidden; first shown centred on the screen of its parent.
+    // Created hidden; first shown centred on the screen of its parent, or of
+    // the window it stands over when it has no parent widget.
     explicit TForm2(SettingsDialogLink link, QWidget *parent = nullptr);
     ~TForm2() override;
 

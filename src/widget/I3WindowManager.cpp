@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -22,7 +22,7 @@ public:
         : socketPath_(std::move(socketPath))
     {}
 
-    bool place(const QWidget &window, QPoint place) override
+    bool place(const QWindow &window, QPoint place) override
     {
         const std::optional<I3Window> found = find(window);
         if (!found)
@@ -32,7 +32,7 @@ public:
         return reply && i3CommandsSucceeded(*reply);
     }
 
-    std::optional<QPoint> placeOf(const QWidget &window) override
+    std::optional<QPoint> placeOf(const QWindow &window) override
     {
         const std::optional<I3Window> found = find(window);
         if (!found)
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    std::optional<I3Window> find(const QWidget &window) const
+    std::optional<I3Window> find(const QWindow &window) const
     {
         const std::optional<QByteArray> tree = i3Request(socketPath_, I3Message::GetTree, {});
         if (!tree)
@@ -50,7 +50,7 @@ private:
         // Wayland one by the process and the title.
         const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
         return findI3Window(*tree, QCoreApplication::applicationPid(),
-                            x11 ? static_cast<quint64>(window.winId()) : 0, window.windowTitle());
+                            x11 ? static_cast<quint64>(window.winId()) : 0, window.title());
     }
 
     std::string socketPath_;

@@ -14,40 +14,35 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QSurfaceFormat>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace perchlet {
 
-TForm1::TForm1(Platform &platform, FilePlaces files, QWidget *parent)
-    : QWidget(parent, Qt::FramelessWindowHint)
+TForm1::TForm1(Platform &platform, FilePlaces files, QWindow *parent)
+    : QRasterWindow(parent)
     , files_(std::move(files))
     , platform_(platform)
 {
     setObjectName("Form1");
-    setWindowTitle("Perchlet");
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
+    setTitle("Perchlet");
+    setFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Translucent: the alpha of every pixel reaches the screen (on Windows a
+    // layered window).
+    QSurfaceFormat translucent = format();
+    translucent.setAlphaBufferSize(8);
+    setFormat(translucent);
     // Some content is always left to press.
-    setMinimumSize(MinimumWindowSize, MinimumWindowSize);
+    setMinimumSize(QSize(MinimumWindowSize, MinimumWindowSize));
     holdSizeWithinDesktop();
     resize(design::WindowWidth, design::WindowHeight);
-
-    // The content area is the only part of the face that takes presses; the
-    // plate's rim around it does nothing.
-    ScaledLayout1 = new QWidget(this);
-    ScaledLayout1->setObjectName("ScaledLayout1");
-    ScaledLayout1->setAttribute(Qt::WA_NoSystemBackground);
-    ScaledLayout1->installEventFilter(this);
-    ScaledLayout1->setGeometry(contentRect(size()).toAlignedRect());
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName("Timer1");
@@ -69,23 +64,22 @@ TForm1::TForm1(Platform &platform, FilePlaces files, QWidget *parent)
     connect(placeTimer_, &QTimer::timeout, this,
             [this] { reportErrors([this] { placeThroughWindowManager(); }); });
 
-    buildMenu();
+    buildMenuItems();
     watchScreens();
     FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::buildMenu()
+// The menu's items belong to the widget, which keeps their marks from the
+// start; the menu that shows them is made when it first opens.
+void TForm1::buildMenuItems()
 {
-    PopupMenu1 = new PanelMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-
     // Check marks are the program's own: each item's handler inverts its mark,
     // so Qt's automatic toggle is taken back before the handler runs.
-    const auto addItem = [this](QMenu *menu, const char *name, const QString &text, bool checkable,
+    const auto addItem = [this](const char *name, const QString &text, bool checkable,
                                 void (TForm1::*handler)()) {
-        QAction *action = menu->addAction(text);
+        auto *action = new QAction(text, this);
         action->setObjectName(name);
         action->setCheckable(checkable);
         connect(action, &QAction::triggered, this, [this, action, checkable, handler] {
@@ -95,20 +89,39 @@ void TForm1::buildMenu()
         });
         return action;
     };
-    SetMenu = addItem(PopupMenu1, "SetMenu", "設定", false, &TForm1::SetMenuClick);
-    ReSize = addItem(PopupMenu1, "ReSize", "サイズ変更", true, &TForm1::ReSizeClick);
-    PopupMenu1->addSeparator()->setObjectName("MenuItem1");
-    MenuItem2 = new PanelMenu(PopupMenu1);
+    SetMenu = addItem("SetMenu", "設定", false, &TForm1::SetMenuClick);
+    ReSize = addItem("ReSize", "サイズ変更", true, &TForm1::ReSizeClick);
+    WhiteChar = addItem("WhiteChar", "白/黒文字", true, &TForm1::WhiteCharClick);
+    Bold = addItem("Bold", "太字", true, &TForm1::BoldClick);
+    Shadow = addItem("Shadow", "影を付ける", true, &TForm1::ShadowClick);
+    TopStay = addItem("TopStay", "Top", true, &TForm1::TopStayClick);
+    Save = addItem("Save", "保存", false, &TForm1::SaveClick);
+    Exit = addItem("Exit", "Exit", false, &TForm1::ExitClick);
+}
+
+PanelMenu &TForm1::PopupMenu1()
+{
+    if (popupMenu_)
+        return *popupMenu_;
+    auto menu = std::make_unique<PanelMenu>();
+    menu->setObjectName("PopupMenu1");
+    menu->addAction(SetMenu);
+    menu->addAction(ReSize);
+    menu->addSeparator()->setObjectName("MenuItem1");
+    auto *MenuItem2 = new PanelMenu(menu.get());
     MenuItem2->setTitle("クイック設定");
     MenuItem2->setObjectName("MenuItem2");
-    PopupMenu1->addMenu(MenuItem2);
-    WhiteChar = addItem(MenuItem2, "WhiteChar", "白/黒文字", true, &TForm1::WhiteCharClick);
-    Bold = addItem(MenuItem2, "Bold", "太字", true, &TForm1::BoldClick);
-    Shadow = addItem(MenuItem2, "Shadow", "影を付ける", true, &TForm1::ShadowClick);
-    TopStay = addItem(MenuItem2, "TopStay", "Top", true, &TForm1::TopStayClick);
-    PopupMenu1->addSeparator()->setObjectName("MenuItem3");
-    Save = addItem(PopupMenu1, "Save", "保存", false, &TForm1::SaveClick);
-    Exit = addItem(PopupMenu1, "Exit", "Exit", false, &TForm1::ExitClick);
+    menu->addMenu(MenuItem2);
+    MenuItem2->addActions({WhiteChar, Bold, Shadow, TopStay});
+    menu->addSeparator()->setObjectName("MenuItem3");
+    menu->addAction(Save);
+    menu->addAction(Exit);
+    // The menu opens for this window, which it stands beside on Wayland.
+    menu->winId();
+    if (QWindow *menuWindow = menu->windowHandle())
+        menuWindow->setTransientParent(this);
+    popupMenu_ = std::move(menu);
+    return *popupMenu_;
 }
 
 // Creation, in this order; each step acts on what the steps before it set.
@@ -127,7 +140,7 @@ void TForm1::FormCreate()
     ShowDrive(values_.DriveStr);
     // The taskbar entry, decided for the whole run.
     if (!values_.isShowTask)
-        setWindowFlag(Qt::Tool, true);
+        setFlag(Qt::Tool, true);
     // Today's holiday and event; the day is noted so that the first tick of
     // the next day fills the line again.
     specialDayKey_ = dayKey(platform_.localTime(), platform_.dateSeparator());
@@ -201,7 +214,7 @@ void TForm1::applySettings(const SettingsValues &values)
     values_.clShadow = shadowColor;
     knownPlace_ = QPoint(values.Left, values.Top);
     moveWindow(knownPlace_);
-    resize(std::max(MinimumWindowSize, values.Width), std::max(MinimumWindowSize, values.Height));
+    resizeWithinLimits(QSize(values.Width, values.Height));
     applySettingsChanges();
 }
 
@@ -378,21 +391,11 @@ void TForm1::setStayOnTop(bool stayOnTop)
 }
 
 // Changes a window flag of the shown window without hiding it or letting it
-// jump: the window system is told directly, and the widget learns the new
-// flags without recreating its window.
+// jump: the window system is told directly, the window is not made anew.
 void TForm1::setWindowFlagKeepingPlace(Qt::WindowType flag, bool on)
 {
-    if (windowFlags().testFlag(flag) == on)
-        return;
-    QWindow *window = windowHandle();
-    if (!isVisible() || !window) {
-        setWindowFlag(flag, on);
-        return;
-    }
-    Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(flag, on);
-    overrideWindowFlags(flags);
-    window->setFlags(flags);
+    if (flags().testFlag(flag) != on)
+        setFlag(flag, on);
 }
 
 void TForm1::setShadowEnabled(bool enabled)
@@ -463,7 +466,7 @@ void TForm1::faceChanged()
         refreshPending_ = false;
         reportErrors([this] {
             const QRect changed =
-                painter_.refresh(face_, size(), devicePixelRatioF(), picture_.image());
+                painter_.refresh(face_, size(), devicePixelRatio(), picture_.image());
             if (!changed.isEmpty())
                 update(changed);
         });
@@ -472,7 +475,7 @@ void TForm1::faceChanged()
 
 QSize TForm1::platePixels() const
 {
-    const QSizeF plate = plateRect(size()).size() * devicePixelRatioF();
+    const QSizeF plate = plateRect(size()).size() * devicePixelRatio();
     return {static_cast<int>(std::ceil(plate.width())),
             static_cast<int>(std::ceil(plate.height()))};
 }
@@ -498,14 +501,21 @@ void TForm1::refitPicture()
 // The Qt entry points below catch at their own boundary: an error is shown by
 // the error report and goes no further.
 
-void TForm1::paintEvent(QPaintEvent *)
+void TForm1::paintFace(QPainter &painter)
 {
-    reportErrors([this] {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(QRect(QPoint(0, 0), size()), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.paint(painter, face_, size(), devicePixelRatio(), picture_.image());
+}
+
+// Only the part of the window that changed is painted and shown again.
+void TForm1::paintEvent(QPaintEvent *event)
+{
+    reportErrors([this, event] {
         QPainter painter(this);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter_.paint(painter, face_, size(), devicePixelRatioF(), picture_.image());
+        painter.setClipRegion(event->region());
+        paintFace(painter);
         // The device pixels change with the screen too, which no resize tells.
         if (!pictureTimer_->isActive())
             refitPictureSoon();
@@ -514,7 +524,7 @@ void TForm1::paintEvent(QPaintEvent *)
 
 void TForm1::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QRasterWindow::showEvent(event);
     reportErrors([this, event] {
         updateInputShape();
         if (!event->spontaneous())
@@ -534,10 +544,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 void TForm1::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    QRasterWindow::resizeEvent(event);
     reportErrors([this] {
         update();
-        ScaledLayout1->setGeometry(contentRect(size()).toAlignedRect());
         updateInputShape();
         refitPictureSoon();
     });
@@ -547,48 +556,83 @@ void TForm1::resizeEvent(QResizeEvent *event)
 // and the rounded corners let them through to what lies below.
 void TForm1::updateInputShape()
 {
-    if (!windowHandle())
+    if (!handle())
         return;
     QPainterPath plate;
     plate.addRoundedRect(plateRect(size()), design::CornerRadius, design::CornerRadius);
     setInputShape(*this, QRegion(plate.toFillPolygon().toPolygon()));
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+QRect TForm1::ScaledLayout1() const
 {
-    if (watched != ScaledLayout1)
-        return QWidget::eventFilter(watched, event);
+    return contentRect(size()).toAlignedRect();
+}
+
+bool TForm1::event(QEvent *event)
+{
+    if (contentPointerEvent(event))
+        return true;
+    return QRasterWindow::event(event);
+}
+
+// The content area is the only part of the face that takes presses; the
+// plate's rim around it does nothing. The first button pressed decides: a
+// press in the content area holds the pointer, so the moves and releases
+// count wherever they happen until every button is up again.
+bool TForm1::contentPointerEvent(QEvent *event)
+{
     switch (event->type()) {
-    // A press that comes quickly after a click arrives as a double click; it
-    // is a press all the same.
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
+    // A press that comes quickly after a click arrives as a press followed by
+    // a double click: the press alone counts.
+    case QEvent::MouseButtonPress: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->buttons() == mouse->button() || !contentPressed_)
+            contentPressed_ = ScaledLayout1().contains(mouse->position().toPoint());
+        if (!contentPressed_)
+            return false;
         reportErrors([this, mouse] {
             systemMoveEnded();
             ScaledLayout1MouseDown(mouse->button(), mouse->globalPosition().toPoint());
         });
         return true;
     }
+    case QEvent::MouseButtonDblClick:
+        return contentPressed_;
     case QEvent::MouseMove: {
-        const QPoint pointer = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!contentPressed_ || mouse->buttons() == Qt::NoButton) {
+            // The pointer back over the content area after the window
+            // manager moved the widget.
+            if (ScaledLayout1().contains(mouse->position().toPoint()))
+                reportErrors([this] { systemMoveEnded(); });
+            return false;
+        }
+        const QPoint pointer = mouse->globalPosition().toPoint();
         reportErrors([this, pointer] {
             systemMoveEnded();
             pointerMoved(pointer);
         });
         return true;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
+        if (!contentPressed_)
+            return false;
+        if (static_cast<QMouseEvent *>(event)->buttons() == Qt::NoButton)
+            contentPressed_ = false;
         reportErrors([this] {
             systemMoveEnded();
             pointerReleased();
         });
         return true;
-    case QEvent::Enter:
-        reportErrors([this] { systemMoveEnded(); });
-        return QWidget::eventFilter(watched, event);
+    }
+    case QEvent::Enter: {
+        const auto *enter = static_cast<QEnterEvent *>(event);
+        if (ScaledLayout1().contains(enter->position().toPoint()))
+            reportErrors([this] { systemMoveEnded(); });
+        return false;
+    }
     default:
-        return QWidget::eventFilter(watched, event);
+        return false;
     }
 }
 
@@ -603,14 +647,13 @@ void TForm1::ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer)
 
     // The window system's own move and resize work everywhere, Wayland
     // included; where it offers none, the pointer is tracked here.
-    QWindow *window = windowHandle();
     if (ReSize->isChecked()) {
-        if (window && window->startSystemResize(Qt::BottomEdge | Qt::RightEdge))
+        if (startSystemResize(Qt::BottomEdge | Qt::RightEdge))
             return;
         pointer_.startResize(pointer, size());
-        ScaledLayout1->setCursor(Qt::SizeFDiagCursor);
+        setCursor(Qt::SizeFDiagCursor);
     } else {
-        if (window && window->startSystemMove()) {
+        if (startSystemMove()) {
             systemMoving_ = windowManager_ != nullptr;
             return;
         }
@@ -624,8 +667,9 @@ void TForm1::openMenuAt(QPoint pointer)
     for (const QScreen *screen : QGuiApplication::screens())
         workAreas << screen->availableGeometry();
     // Measured as it will open, shadow margin included.
-    PopupMenu1->decideDropShadow();
-    PopupMenu1->exec(menuPosition(pointer, PopupMenu1->sizeHint(), workAreas));
+    PanelMenu &menu = PopupMenu1();
+    menu.decideDropShadow();
+    menu.exec(menuPosition(pointer, menu.sizeHint(), workAreas));
 }
 
 // The Menu key and Shift+F10 open the context menu as a right click at the
@@ -635,7 +679,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
     const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
     const bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
     if (!menuKey && !shiftF10) {
-        QWidget::keyPressEvent(event);
+        QRasterWindow::keyPressEvent(event);
         return;
     }
     event->accept();
@@ -645,16 +689,16 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 void TForm1::pointerMoved(QPoint globalPosition)
 {
     if (const std::optional<QPoint> step = pointer_.dragStep(mapFromGlobal(globalPosition)))
-        moveWindow(pos() + *step);
+        moveWindow(position() + *step);
     else if (const std::optional<QSize> size =
                  pointer_.resizeStep(globalPosition, MinimumWindowSize))
-        resize(*size);
+        resizeWithinLimits(*size);
 }
 
 void TForm1::pointerReleased()
 {
     if (pointer_.resizing())
-        ScaledLayout1->unsetCursor();
+        unsetCursor();
     pointer_.release();
 }
 

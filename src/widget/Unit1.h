@@ -1,8 +1,9 @@
 #pragma once
 
-// TForm1, the widget: a frameless translucent window that paints the face
-// model, refreshes it on every tick of Timer1 and is driven from the context
-// menu PopupMenu1 and the pointer.
+// TForm1, the widget: a frameless translucent plain window (no widgets) that
+// paints the face model, refreshes it on every tick of Timer1 and is driven
+// from the context menu PopupMenu1 and the pointer. The menu is the only
+// widget, made when it first opens.
 
 #include "Face.h"
 #include "FacePainter.h"
@@ -16,12 +17,13 @@
 #include "Settings.h"
 
 #include <QImage>
-#include <QWidget>
+#include <QRasterWindow>
 #include <functional>
 #include <memory>
 #include <string>
 
 class QAction;
+class QPainter;
 class QTimer;
 
 namespace perchlet {
@@ -31,14 +33,14 @@ class PlacingWindowManager;
 // The smallest width and height of the widget window.
 inline constexpr int MinimumWindowSize = 60;
 
-class TForm1 : public QWidget
+class TForm1 : public QRasterWindow
 {
     Q_OBJECT
 
 public:
     // files are the places of the program's files. Creation runs FormCreate
     // and throws whatever it throws.
-    TForm1(Platform &platform, FilePlaces files, QWidget *parent = nullptr);
+    TForm1(Platform &platform, FilePlaces files, QWindow *parent = nullptr);
     ~TForm1() override;
 
     Platform &platform() { return platform_; }
@@ -46,6 +48,14 @@ public:
     const Face &face() const { return face_; }
     FacePainter &facePainter() { return painter_; }
     const QImage &picture() const { return picture_.image(); }
+    // Paints the whole window's pixels as they are now, over what the painter
+    // already holds: cleared to transparent, then the face.
+    void paintFace(QPainter &painter);
+    // The content area ScaledLayout1, the only part that takes presses, in
+    // window coordinates.
+    QRect ScaledLayout1() const;
+    // The context menu, made the first time it is asked for.
+    PanelMenu &PopupMenu1();
 
     // The folder of the program's files, ending in a separator.
     const std::string &HomePath() const { return files_.home; }
@@ -131,15 +141,17 @@ signals:
     void settingsDialogRequested();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildMenu();
+    void buildMenuItems();
+    // The pointer events of the content area; false for those it leaves alone.
+    bool contentPointerEvent(QEvent *event);
     void ScaledLayout1MouseDown(Qt::MouseButton button, QPoint pointer);
     // Opens the context menu with its top-left corner at the pointer, kept
     // inside the work area that holds it.
@@ -152,6 +164,8 @@ private:
     bool liesOnNoScreen() const;
     void moveToScreenCentre();
     void holdSizeWithinDesktop();
+    // Resizes the window to size held within its smallest and largest size.
+    void resizeWithinLimits(QSize size);
     void moveWindow(QPoint place);
     void placeThroughWindowManager();
     void systemMoveEnded();
@@ -178,11 +192,10 @@ private:
     SettingsValues values_;
 
     QTimer *Timer1 = nullptr;
-    QWidget *ScaledLayout1 = nullptr;
-    PanelMenu *PopupMenu1 = nullptr;
+    std::unique_ptr<PanelMenu> popupMenu_; // see PopupMenu1()
+    bool contentPressed_ = false; // a press in the content area holds the pointer until released
     QAction *SetMenu = nullptr;
     QAction *ReSize = nullptr;
-    PanelMenu *MenuItem2 = nullptr;
     QAction *WhiteChar = nullptr;
     QAction *Bold = nullptr;
     QAction *Shadow = nullptr;

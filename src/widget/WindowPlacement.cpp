@@ -51,21 +51,29 @@ void TForm1::moveToScreenCentre()
 }
 
 // No larger than the desktop, whatever the file says or the pointer does, so
-// the whole widget can always be brought into view and its menu reached. Qt
-// holds every resize within this, the window system's own resize included.
+// the whole widget can always be brought into view and its menu reached. The
+// window system holds its own resize within this; the program's resizes go
+// through resizeWithinLimits.
 void TForm1::holdSizeWithinDesktop()
 {
     const QScreen *primary = QGuiApplication::primaryScreen();
     if (!primary)
         return;
     setMaximumSize(primary->virtualGeometry().size().expandedTo(minimumSize()));
+    if (size().boundedTo(maximumSize()) != size())
+        resizeWithinLimits(size());
+}
+
+void TForm1::resizeWithinLimits(QSize size)
+{
+    resize(size.expandedTo(minimumSize()).boundedTo(maximumSize()));
 }
 
 // A place the program chose. On native Wayland it changes nothing on the
 // screen and nothing of the place to be saved.
 void TForm1::moveWindow(QPoint place)
 {
-    move(place);
+    setPosition(place);
     if (windowManager_) {
         knownPlace_ = place;
         if (shownOnce_ && !placeTimer_->isActive())
@@ -79,7 +87,7 @@ QPoint TForm1::windowPlace() const
 {
     // A window manager that never answered (a socket left over from another
     // session) tells nothing; the window system does.
-    return placedByWindowManager_ || !windowPlaceKnown() ? knownPlace_ : pos();
+    return placedByWindowManager_ || !windowPlaceKnown() ? knownPlace_ : position();
 }
 
 // Until the window manager knows the window it is asked again; it then takes

@@ -6,9 +6,9 @@
 
 namespace perchlet {
 
-void setInputShape(QWidget &, const QRegion &) {}
+void setInputShape(QWindow &, const QRegion &) {}
 
-void hideTaskbarEntry(QWidget &) {}
+void hideTaskbarEntry(QWindow &) {}
 
 bool windowPlaceKnown()
 {
@@ -25,7 +25,7 @@ bool compositingAvailable()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-QString windowReference(QWidget &)
+QString windowReference(QWindow &)
 {
     return {};
 }

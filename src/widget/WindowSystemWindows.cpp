@@ -6,14 +6,14 @@
 #include "WindowsApi.h"
 
 #include <QGuiApplication>
-#include <QWidget>
+#include <QWindow>
 
 namespace perchlet {
 
-void setInputShape(QWidget &, const QRegion &) {}
+void setInputShape(QWindow &, const QRegion &) {}
 
 // A tool window has no taskbar entry on Windows already.
-void hideTaskbarEntry(QWidget &) {}
+void hideTaskbarEntry(QWindow &) {}
 
 bool windowPlaceKnown()
 {
@@ -31,7 +31,7 @@ bool compositingAvailable()
     return QGuiApplication::platformName() == QLatin1String("windows");
 }
 
-QString windowReference(QWidget &window)
+QString windowReference(QWindow &window)
 {
     return QString::number(static_cast<qulonglong>(window.winId()));
 }

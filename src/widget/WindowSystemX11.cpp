@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QTransform>
-#include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -58,16 +57,16 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
 
 } // namespace
 
-void setInputShape(QWidget &window, const QRegion &region)
+void setInputShape(QWindow &window, const QRegion &region)
 {
     xcb_connection_t *connection = x11Connection();
-    if (!connection || !window.windowHandle())
+    if (!connection || !window.handle())
         return;
     const xcb_query_extension_reply_t *shape = xcb_get_extension_data(connection, &xcb_shape_id);
     if (!shape || !shape->present)
         return;
 
-    const qreal ratio = window.devicePixelRatioF();
+    const qreal ratio = window.devicePixelRatio();
     const QRegion native = ratio == 1 ? region : QTransform::fromScale(ratio, ratio).map(region);
     std::vector<xcb_rectangle_t> rectangles;
     for (const QRect &rect : native)
@@ -80,7 +79,7 @@ void setInputShape(QWidget &window, const QRegion &region)
     xcb_flush(connection);
 }
 
-void hideTaskbarEntry(QWidget &window)
+void hideTaskbarEntry(QWindow &window)
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -128,7 +127,7 @@ bool compositingAvailable()
     return owner && owner->owner != XCB_NONE;
 }
 
-QString windowReference(QWidget &window)
+QString windowReference(QWindow &window)
 {
     if (!x11Connection())
         return {};

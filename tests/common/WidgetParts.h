@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QMenu>
 #include <functional>
 
 namespace perchlet::testing {
@@ -21,6 +22,16 @@ template <class Part = QAction> Part *part(const QObject &widget, const char *na
     if (!found)
         qFatal("the widget has no part named %s", name);
     return found;
+}
+
+// The context menu (PopupMenu1) or its submenu by object name; the widget
+// makes the menu when it is first asked for.
+inline QMenu *menuPart(TForm1 &widget, const char *name)
+{
+    QMenu &menu = widget.PopupMenu1();
+    if (menu.objectName() == QLatin1String(name))
+        return &menu;
+    return part<QMenu>(menu, name);
 }
 
 inline bool isChecked(const QObject &widget, const char *menuItem)

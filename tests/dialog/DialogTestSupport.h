@@ -78,7 +78,7 @@ public:
     void create()
     {
         widget = std::make_unique<TForm1>(platform, filePlacesIn(homePath()));
-        dialog = std::make_unique<TForm2>(settingsDialogLink(*widget));
+        dialog = makeSettingsDialog(*widget);
         QObject::connect(
             widget.get(), &TForm1::settingsDialogRequested, dialog.get(),
             [shown = dialog.get()] { reportErrors([shown] { shown->SetMenuClick(); }); });

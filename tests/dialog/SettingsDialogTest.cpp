@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableView>
+#include <QWindow>
 #include <QtTest>
 
 using namespace perchlet;
@@ -277,6 +278,20 @@ private slots:
             }
         }
         QApplication::setStyle(desktopStyle);
+    }
+
+    // The dialog stands over the widget's window: the window manager keeps
+    // it above the widget, which stays on top while it is open.
+    void standsOverTheWidget()
+    {
+        DialogFixture fixture;
+        fixture.create();
+        fixture.widget->show();
+        const QWindow *owner = nullptr;
+        QVERIFY(fixture.open([&](TForm2 &dialog) {
+            owner = dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr;
+        }));
+        QCOMPARE(owner, fixture.widget.get());
     }
 
     void opensCentredFirstAndWhereItWasLeftAfterwards()
@@ -570,9 +585,7 @@ private slots:
             {"ShadowCheck", [](TForm1 &w) { return part(w, "Shadow")->isChecked(); },
              [](TForm1 &w, bool on) { return w.face().content.ShadowEffect1.enabled == on; }},
             {"TopCheck", [](TForm1 &w) { return part(w, "TopStay")->isChecked(); },
-             [](TForm1 &w, bool on) {
-                 return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on;
-             }},
+             [](TForm1 &w, bool on) { return w.flags().testFlag(Qt::WindowStaysOnTopHint) == on; }},
         };
         for (const Row &row : rows) {
             DialogFixture fixture;

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -119,8 +120,10 @@ TEST(WidgetSoak, MemoryStaysFlatOverTenThousandPaintedTicks)
     auto tick = [&] {
         system.advance();
         form.Timer1Timer();
-        form.repaint();
         QCoreApplication::processEvents();
+        // Painted now rather than at the window system's next frame.
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&form, &paintNow);
     };
     for (int call = 0; call < 1000; ++call)
         tick();
@@ -133,7 +136,10 @@ TEST(WidgetSoak, MemoryStaysFlatOverTenThousandPaintedTicks)
     EXPECT_LT(statusBytes("VmRSS") - residentAfterWarmUp, 1 << 20);
     // The ticks really reached the face and the pixels.
     image.fill(Qt::transparent);
-    form.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    {
+        QPainter painter(&image);
+        form.paintFace(painter);
+    }
     EXPECT_EQ(form.face().content.Label1.text, "2021/12/01   02:46:41");
     EXPECT_NE(image.pixel(image.width() / 2, image.height() / 2), 0u);
 }

@@ -61,13 +61,13 @@ private slots:
         auto form = makeShownForm();
         QVERIFY(QDir(home_->path()).mkdir("Perchlet.ini")); // cannot be replaced by a file
         BoxCloser closer;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&form] {
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&form] {
             QTest::mouseClick(
-                part<QMenu>(*form, "PopupMenu1"), Qt::LeftButton, {},
-                part<QMenu>(*form, "PopupMenu1")->actionGeometry(part(*form, "Save")).center());
+                menuPart(*form, "PopupMenu1"), Qt::LeftButton, {},
+                menuPart(*form, "PopupMenu1")->actionGeometry(part(*form, "Save")).center());
         });
-        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
-                          QPoint(50, 50));
+        QTest::mousePress(form.get(), Qt::RightButton, {},
+                          form->ScaledLayout1().topLeft() + QPoint(50, 50));
         QTRY_COMPARE(closer.texts.size(), 1);
         QCOMPARE(closer.texts.front(),
                  QDir::toNativeSeparators(home_->filePath("Perchlet.ini")) + " に書き込めません");

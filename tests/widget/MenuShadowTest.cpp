@@ -51,9 +51,9 @@ private:
     {
         TForm1 form(platform_, filePlacesIn(home_->path().toStdString() + "/"));
         form.show();
-        form.move(100, 100);
-        auto *menu = static_cast<PanelMenu *>(part<QMenu>(form, "PopupMenu1"));
-        auto *submenu = static_cast<PanelMenu *>(part<QMenu>(form, "MenuItem2"));
+        form.setPosition(100, 100);
+        auto *menu = static_cast<PanelMenu *>(menuPart(form, "PopupMenu1"));
+        auto *submenu = static_cast<PanelMenu *>(menuPart(form, "MenuItem2"));
         Grabbed main;
         Grabbed sub;
         whenMenuOpens(menu, [&] {
@@ -65,8 +65,8 @@ private:
                 menu->close();
             });
         });
-        QTest::mousePress(part<QWidget>(form, "ScaledLayout1"), Qt::RightButton, {},
-                          QPoint(50, 50));
+        QTest::mousePress(&form, Qt::RightButton, {},
+                          form.ScaledLayout1().topLeft() + QPoint(50, 50));
         return {main, sub};
     }
 

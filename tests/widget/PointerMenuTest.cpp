@@ -27,12 +27,40 @@ namespace {
 // Sends a mouse event to the content area at a global position.
 void sendMouse(TForm1 &form, QEvent::Type type, Qt::MouseButton button, QPoint global)
 {
-    QWidget *target = part<QWidget>(form, "ScaledLayout1");
     const Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, target->mapFromGlobal(global), target->mapFromGlobal(global), global,
+    QMouseEvent event(type, form.mapFromGlobal(global), form.mapFromGlobal(global), global,
                       type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
+    QApplication::sendEvent(&form, &event);
+}
+
+// A mouse event at a global position handed to Qt as the window system hands
+// it, with its time stamp: Qt delivers a quick second press to the window as
+// a press followed by a double click.
+void systemMouse(TForm1 &form, QEvent::Type type, Qt::MouseButton button, QPoint global,
+                 int timestamp)
+{
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    qt_handleMouseEvent(&form, form.mapFromGlobal(global), global, held, button, type,
+                        Qt::NoModifier, timestamp);
+}
+
+// A time stamp well after the last one Qt saw, for a new double click.
+int freshTimestamp()
+{
+    static int timestamp = 1000000;
+    timestamp += 100000;
+    return timestamp;
+}
+
+// A press, a release and a quick second press, as the system delivers them.
+void doubleClickAsTheSystemDelivers(TForm1 &form, Qt::MouseButton button, QPoint global)
+{
+    const int timestamp = freshTimestamp();
+    systemMouse(form, QEvent::MouseButtonPress, button, global, timestamp);
+    systemMouse(form, QEvent::MouseButtonRelease, button, global, timestamp + 10);
+    systemMouse(form, QEvent::MouseButtonPress, button, global, timestamp + 20);
 }
 
 // Runs action once the menu is open; the menu itself blocks the press.
@@ -52,16 +80,15 @@ private:
     // opening the quick settings first when the item lives there.
     void pick(TForm1 &form, QAction *action)
     {
-        const bool inSubmenu = part<QMenu>(form, "MenuItem2")->actions().contains(action);
-        whenMenuOpens(part<QMenu>(form, "PopupMenu1"), [&form, action, inSubmenu] {
+        const bool inSubmenu = menuPart(form, "MenuItem2")->actions().contains(action);
+        whenMenuOpens(menuPart(form, "PopupMenu1"), [&form, action, inSubmenu] {
             if (!inSubmenu) {
-                clickItem(part<QMenu>(form, "PopupMenu1"), action);
+                clickItem(menuPart(form, "PopupMenu1"), action);
                 return;
             }
-            clickItem(part<QMenu>(form, "PopupMenu1"),
-                      part<QMenu>(form, "MenuItem2")->menuAction());
-            whenMenuOpens(part<QMenu>(form, "MenuItem2"),
-                          [&form, action] { clickItem(part<QMenu>(form, "MenuItem2"), action); });
+            clickItem(menuPart(form, "PopupMenu1"), menuPart(form, "MenuItem2")->menuAction());
+            whenMenuOpens(menuPart(form, "MenuItem2"),
+                          [&form, action] { clickItem(menuPart(form, "MenuItem2"), action); });
         });
         sendMouse(form, QEvent::MouseButtonPress, Qt::RightButton,
                   form.mapToGlobal(QPoint(60, 60)));
@@ -76,13 +103,13 @@ private slots:
         QCursor::setPos(form->mapToGlobal(QPoint(60, 60)));
         bool opened = false;
         QPoint menuAt;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
             opened = true;
-            menuAt = part<QMenu>(*form, "PopupMenu1")->pos();
-            part<QMenu>(*form, "PopupMenu1")->close();
+            menuAt = menuPart(*form, "PopupMenu1")->pos();
+            menuPart(*form, "PopupMenu1")->close();
         });
-        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
-                          QPoint(50, 50));
+        QTest::mousePress(form.get(), Qt::RightButton, {},
+                          form->ScaledLayout1().topLeft() + QPoint(50, 50));
         QVERIFY(opened);
         QCOMPARE(menuAt, QCursor::pos());
     }
@@ -91,18 +118,18 @@ private slots:
     {
         auto form = makeShownForm();
         bool opened = false;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
             opened = true;
-            part<QMenu>(*form, "PopupMenu1")->close();
+            menuPart(*form, "PopupMenu1")->close();
         });
-        const QPoint before = form->pos();
+        const QPoint before = form->position();
         QTest::mousePress(form.get(), Qt::RightButton, {}, QPoint(4, 120)); // the plate's rim
         QTest::mousePress(form.get(), Qt::LeftButton, {}, QPoint(4, 120));
         QTest::mouseMove(form.get(), QPoint(40, 160));
         QTest::mouseRelease(form.get(), Qt::LeftButton, {}, QPoint(40, 160));
         QTest::qWait(50);
         QVERIFY(!opened);
-        QCOMPARE(form->pos(), before);
+        QCOMPARE(form->position(), before);
     }
 
     void keyboardOpensTheMenuAtTheTopLeftCorner_data()
@@ -124,16 +151,16 @@ private slots:
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, opens);
         auto form = makeShownForm();
-        form->move(100, 80);
-        QTRY_COMPARE(form->pos(), QPoint(100, 80));
-        form->activateWindow();
+        form->setPosition(100, 80);
+        QTRY_COMPARE(form->position(), QPoint(100, 80));
+        form->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
         bool opened = false;
         QPoint menuAt;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
             opened = true;
-            menuAt = part<QMenu>(*form, "PopupMenu1")->pos();
-            part<QMenu>(*form, "PopupMenu1")->close();
+            menuAt = menuPart(*form, "PopupMenu1")->pos();
+            menuPart(*form, "PopupMenu1")->close();
         });
         QTest::keyClick(form.get(), Qt::Key(key), modifiers);
         QTest::qWait(50);
@@ -146,15 +173,14 @@ private slots:
     {
         auto form = makeShownForm();
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        form->move(area.right() - form->width() + 1, area.bottom() - form->height() + 1);
+        form->setPosition(area.right() - form->width() + 1, area.bottom() - form->height() + 1);
         QCursor::setPos(form->mapToGlobal(QPoint(form->width() - 25, form->height() - 25)));
         QRect menuGeometry;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
-            menuGeometry = part<QMenu>(*form, "PopupMenu1")->geometry();
-            part<QMenu>(*form, "PopupMenu1")->close();
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
+            menuGeometry = menuPart(*form, "PopupMenu1")->geometry();
+            menuPart(*form, "PopupMenu1")->close();
         });
-        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
-                          part<QWidget>(*form, "ScaledLayout1")->mapFromGlobal(QCursor::pos()));
+        QTest::mousePress(form.get(), Qt::RightButton, {}, form->mapFromGlobal(QCursor::pos()));
         QVERIFY(!menuGeometry.isEmpty());
         // Moved back just enough: flush with the work area's right and bottom
         // edges, not flipped to the other side of the pointer.
@@ -215,15 +241,14 @@ private slots:
         QVERIFY(!part(*form, "Shadow")->isChecked());
         QVERIFY(!face.ShadowEffect1.enabled);
 
-        const QPoint place = form->pos();
+        const QPoint place = form->position();
         pick(*form, part(*form, "TopStay"));
         QVERIFY(part(*form, "TopStay")->isChecked());
-        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(form->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(form->isVisible());
-        QCOMPARE(form->pos(), place);
+        QCOMPARE(form->position(), place);
         pick(*form, part(*form, "TopStay"));
-        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!form->flags().testFlag(Qt::WindowStaysOnTopHint));
 
         pick(*form, part(*form, "ReSize"));
         QVERIFY(part(*form, "ReSize")->isChecked());
@@ -237,7 +262,7 @@ private slots:
         QVERIFY(readBytes(file).contains("Left=100"));
         QVERIFY(form->isVisible());
 
-        form->move(140, 120);
+        form->setPosition(140, 120);
         pick(*form, part(*form, "Exit"));
         QVERIFY(!form->isVisible());
         QVERIFY(readBytes(file).contains("Left=140"));
@@ -248,14 +273,14 @@ private slots:
         auto form = makeShownForm();
         form->setTimerInterval(20);
         int ticksSeen = 0;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
             const int readings = platform_.clockReadings();
             QTest::qWait(200);
             ticksSeen = platform_.clockReadings() - readings;
-            part<QMenu>(*form, "PopupMenu1")->close();
+            menuPart(*form, "PopupMenu1")->close();
         });
-        QTest::mousePress(part<QWidget>(*form, "ScaledLayout1"), Qt::RightButton, {},
-                          QPoint(50, 50));
+        QTest::mousePress(form.get(), Qt::RightButton, {},
+                          form->ScaledLayout1().topLeft() + QPoint(50, 50));
         QVERIFY2(ticksSeen >= 3, qPrintable(QString::number(ticksSeen)));
     }
 
@@ -274,14 +299,14 @@ private slots:
         const QPoint press = form->mapToGlobal(QPoint(50, 60));
         sendMouse(*form, QEvent::MouseButtonPress, Qt::MouseButton(button), press);
         sendMouse(*form, QEvent::MouseMove, Qt::MouseButton(button), press + QPoint(30, 40));
-        QCOMPARE(form->pos(), QPoint(130, 140));
+        QCOMPARE(form->position(), QPoint(130, 140));
         sendMouse(*form, QEvent::MouseMove, Qt::MouseButton(button), press + QPoint(-20, 5));
-        QCOMPARE(form->pos(), QPoint(80, 105));
+        QCOMPARE(form->position(), QPoint(80, 105));
         QCOMPARE(form->mapFromGlobal(press + QPoint(-20, 5)), QPoint(50, 60));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::MouseButton(button),
                   press + QPoint(-20, 5));
         sendMouse(*form, QEvent::MouseMove, Qt::NoButton, press + QPoint(100, 100));
-        QCOMPARE(form->pos(), QPoint(80, 105));
+        QCOMPARE(form->position(), QPoint(80, 105));
         QCOMPARE(form->size(), size);
     }
 
@@ -299,11 +324,9 @@ private slots:
         QFETCH(int, button);
         auto form = makeShownForm();
         const QPoint press = form->mapToGlobal(QPoint(50, 60));
-        sendMouse(*form, QEvent::MouseButtonPress, Qt::MouseButton(button), press);
-        sendMouse(*form, QEvent::MouseButtonRelease, Qt::MouseButton(button), press);
-        sendMouse(*form, QEvent::MouseButtonDblClick, Qt::MouseButton(button), press);
+        doubleClickAsTheSystemDelivers(*form, Qt::MouseButton(button), press);
         sendMouse(*form, QEvent::MouseMove, Qt::MouseButton(button), press + QPoint(30, 40));
-        QCOMPARE(form->pos(), QPoint(130, 140));
+        QCOMPARE(form->position(), QPoint(130, 140));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::MouseButton(button),
                   press + QPoint(30, 40));
     }
@@ -314,12 +337,10 @@ private slots:
         form->ReSizeClick();
         const QSize size = form->size();
         const QPoint press = form->mapToGlobal(QPoint(150, 200));
-        sendMouse(*form, QEvent::MouseButtonPress, Qt::LeftButton, press);
-        sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);
-        sendMouse(*form, QEvent::MouseButtonDblClick, Qt::LeftButton, press);
+        doubleClickAsTheSystemDelivers(*form, Qt::LeftButton, press);
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(7, 9));
         QCOMPARE(form->size(), size + QSize(7, 9));
-        QCOMPARE(form->pos(), QPoint(100, 100));
+        QCOMPARE(form->position(), QPoint(100, 100));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press + QPoint(7, 9));
     }
 
@@ -328,18 +349,19 @@ private slots:
         auto form = makeShownForm();
         int opened = 0;
         const auto closeOnOpen = [&] {
-            whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+            whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
                 ++opened;
-                part<QMenu>(*form, "PopupMenu1")->close();
+                menuPart(*form, "PopupMenu1")->close();
             });
         };
         const QPoint press = form->mapToGlobal(QPoint(80, 80));
         closeOnOpen();
-        sendMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press);
-        sendMouse(*form, QEvent::MouseButtonRelease, Qt::RightButton, press);
+        const int timestamp = freshTimestamp();
+        systemMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press, timestamp);
+        systemMouse(*form, QEvent::MouseButtonRelease, Qt::RightButton, press, timestamp + 10);
         QCOMPARE(opened, 1);
         closeOnOpen();
-        sendMouse(*form, QEvent::MouseButtonDblClick, Qt::RightButton, press);
+        systemMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press, timestamp + 20);
         QTRY_COMPARE(opened, 2);
     }
 
@@ -348,15 +370,15 @@ private slots:
         auto form = makeShownForm();
         form->ReSizeClick();
         QVERIFY(part(*form, "ReSize")->isChecked());
-        const QPoint place = form->pos();
+        const QPoint place = form->position();
         const QSize size = form->size();
         const QPoint press = form->mapToGlobal(QPoint(150, 200));
         sendMouse(*form, QEvent::MouseButtonPress, Qt::LeftButton, press);
-        QCOMPARE(part<QWidget>(*form, "ScaledLayout1")->cursor().shape(), Qt::SizeFDiagCursor);
+        QCOMPARE(form->cursor().shape(), Qt::SizeFDiagCursor);
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(15, 25));
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
         QCOMPARE(form->size(), size + QSize(5, 40));
-        QCOMPARE(form->pos(), place);
+        QCOMPARE(form->position(), place);
         // The window stops at 60 x 60, however far the pointer goes; coming
         // back, the corner follows the pointer at its old offset again.
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press - QPoint(1000, 1000));
@@ -371,8 +393,8 @@ private slots:
         sendMouse(*form, QEvent::MouseMove, Qt::LeftButton, press + QPoint(5, 40));
         QCOMPARE(form->size(), size + QSize(5, 40));
         sendMouse(*form, QEvent::MouseButtonRelease, Qt::LeftButton, press);
-        QCOMPARE(part<QWidget>(*form, "ScaledLayout1")->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(form->pos(), place);
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(form->position(), place);
     }
 
     void rightPressInResizeModeOnlyOpensTheMenu()
@@ -381,9 +403,9 @@ private slots:
         form->ReSizeClick();
         const QRect geometry = form->geometry();
         bool opened = false;
-        whenMenuOpens(part<QMenu>(*form, "PopupMenu1"), [&] {
+        whenMenuOpens(menuPart(*form, "PopupMenu1"), [&] {
             opened = true;
-            part<QMenu>(*form, "PopupMenu1")->close();
+            menuPart(*form, "PopupMenu1")->close();
         });
         const QPoint press = form->mapToGlobal(QPoint(80, 80));
         sendMouse(*form, QEvent::MouseButtonPress, Qt::RightButton, press);

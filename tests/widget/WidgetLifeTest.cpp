@@ -82,13 +82,13 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        QCOMPARE(form->pos(), QPoint(230, 10));
+        QCOMPARE(form->position(), QPoint(230, 10));
         QCOMPARE(form->size(), QSize(200, 240));
         QCOMPARE(form->plateOpacity(), 0.5);
         QCOMPARE(form->timerInterval(), 1000);
         QVERIFY(!part(*form, "TopStay")->isChecked());
-        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!form->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(!form->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!form->flags().testFlag(Qt::Tool));
         QVERIFY(form->face().content.ShadowEffect1.enabled);
         QCOMPARE(form->face().content.ShadowEffect1.color, colors::Black);
         QCOMPARE(form->face().content.Label1.color, colors::Black);
@@ -105,7 +105,7 @@ private slots:
         auto form = makeForm();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QCOMPARE(form->pos(), QPoint(150, 120));
+        QCOMPARE(form->position(), QPoint(150, 120));
         QCOMPARE(form->size(), QSize(260, 300));
         QCOMPARE(static_cast<float>(form->plateOpacity()), 0.8f);
         QCOMPARE(part<QTimer>(*form, "Timer1")->interval(), 3000);
@@ -141,9 +141,9 @@ private slots:
         QFETCH(bool, centred);
         writeBytes(path("Perchlet.ini"), "[Form]\n" + position);
         auto form = makeForm();
-        const QPoint stored = form->pos();
+        const QPoint stored = form->position();
         form->show();
-        QCOMPARE(form->pos(), centred ? centredPosition(form->size()) : stored);
+        QCOMPARE(form->position(), centred ? centredPosition(form->size()) : stored);
     }
 
     // A stored size is held within the desktop, so the widget can always be
@@ -184,7 +184,7 @@ private slots:
             QCOMPARE(widget->x(), centredPosition(widget->size()).x());
             QVERIFY(widget->y() >= area.top());
         } else {
-            QCOMPARE(widget->pos(), place);
+            QCOMPARE(widget->position(), place);
         }
         // The size saved is the size shown.
         widget->SaveClick();
@@ -208,10 +208,10 @@ private slots:
         QFETCH(bool, centred);
         auto form = makeForm();
         form->show();
-        form->move(position);
+        form->setPosition(position);
         QScreen *screen = QGuiApplication::primaryScreen();
         emit screen->availableGeometryChanged(screen->availableGeometry());
-        QCOMPARE(form->pos(), centred ? centredPosition(form->size()) : position);
+        QCOMPARE(form->position(), centred ? centredPosition(form->size()) : position);
     }
 
     void marksColoursAndDriveComeFromTheFile()
@@ -222,8 +222,8 @@ private slots:
                    "[Drive]\nletter=/home\n");
         auto form = makeForm();
         QVERIFY(part(*form, "TopStay")->isChecked());
-        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(form->windowFlags().testFlag(Qt::Tool)); // no taskbar entry
+        QVERIFY(form->flags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->flags().testFlag(Qt::Tool)); // no taskbar entry
         QVERIFY(part(*form, "WhiteChar")->isChecked());
         QVERIFY(part(*form, "Bold")->isChecked());
         const FaceContent &face = form->face().content;
@@ -270,9 +270,9 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        form->move(-50, 40);
+        form->setPosition(-50, 40);
         form->SaveClick();
-        QCOMPARE(form->pos(), QPoint(0, 40));
+        QCOMPARE(form->position(), QPoint(0, 40));
         const QByteArrayList saved = settingsLines();
         QVERIFY(saved.contains("Top=40"));
         QVERIFY(saved.contains("Left=0"));
@@ -301,7 +301,7 @@ private slots:
     {
         auto form = makeForm();
         form->show();
-        form->move(300, 200);
+        form->setPosition(300, 200);
         QVERIFY(form->close());
         QVERIFY(!form->isVisible());
         QVERIFY(!form->Day2()); // released once the close went ahead
@@ -377,10 +377,10 @@ private slots:
         const FaceContent &face = form->face().content;
         QCOMPARE(face.Text1.color, Argb(0xFF123456));
         QCOMPARE(face.Label6.color, Argb(0xFF123456));
-        QCOMPARE(form->pos(), QPoint(140, 120));
+        QCOMPARE(form->position(), QPoint(140, 120));
         QCOMPARE(form->size(), QSize(260, 280));
         QVERIFY(part(*form, "TopStay")->isChecked());
-        QVERIFY(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(form->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(part(*form, "WhiteChar")->isChecked());
         QVERIFY(part(*form, "Bold")->isChecked());
         QVERIFY(face.Text1.bold && face.Label6.bold);
@@ -394,7 +394,7 @@ private slots:
         values.Bold = false;
         values.Shadow = true;
         form->applySettings(values);
-        QVERIFY(!form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!form->flags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!face.Text1.bold && !face.Label6.bold);
         QVERIFY(face.ShadowEffect1.enabled);
 

@@ -39,10 +39,11 @@ private slots:
     {
         FakePlatform platform;
         auto form = makeForm(platform);
-        QVERIFY(form->windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(form->testAttribute(Qt::WA_TranslucentBackground));
-        QCOMPARE(form->windowTitle(), QString("Perchlet"));
-        QVERIFY(form->findChild<QWidget *>("ScaledLayout1"));
+        QVERIFY(form->flags() & Qt::FramelessWindowHint);
+        QVERIFY(form->format().hasAlpha());
+        QCOMPARE(form->title(), QString("Perchlet"));
+        QVERIFY(!form->ScaledLayout1().isEmpty());
+        QVERIFY(QRect(QPoint(0, 0), form->size()).contains(form->ScaledLayout1()));
         QVERIFY(form->findChild<QTimer *>("Timer1"));
     }
 
@@ -51,12 +52,12 @@ private slots:
         FakePlatform platform;
         auto form = makeForm(platform);
         QStringList texts;
-        for (QAction *action : part<QMenu>(*form, "PopupMenu1")->actions())
+        for (QAction *action : menuPart(*form, "PopupMenu1")->actions())
             texts << (action->isSeparator() ? "-" : action->text());
         QCOMPARE(texts,
                  QStringList({"設定", "サイズ変更", "-", "クイック設定", "-", "保存", "Exit"}));
         QStringList quick;
-        for (QAction *action : part<QMenu>(*form, "MenuItem2")->actions())
+        for (QAction *action : menuPart(*form, "MenuItem2")->actions())
             quick << action->objectName() + ":" + action->text() +
                          (action->isCheckable() ? ":check" : "");
         QCOMPARE(quick, QStringList({"WhiteChar:白/黒文字:check", "Bold:太字:check",

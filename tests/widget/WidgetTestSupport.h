@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
@@ -40,7 +41,7 @@ protected:
     {
         auto form = makeForm();
         form->show();
-        form->move(100, 100);
+        form->setPosition(100, 100);
         return form;
     }
 };
@@ -50,7 +51,10 @@ inline QImage renderWidget(TForm1 &form)
 {
     QImage image(form.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    form.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    {
+        QPainter painter(&image);
+        form.paintFace(painter);
+    }
     return image;
 }
 
