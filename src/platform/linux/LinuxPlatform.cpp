@@ -3,19 +3,9 @@
 #include "AtomicFile.h"
 #include "FileRead.h"
 #include "FileReading.h"
+#include "IcuData.h"
 #include "ProcFs.h"
 #include "ProcText.h"
-
-#include <unicode/calendar.h>
-#include <unicode/datefmt.h>
-#include <unicode/dcfmtsym.h>
-#include <unicode/dtfmtsym.h>
-#include <unicode/fieldpos.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <charconv>
@@ -31,13 +21,6 @@ namespace perchlet {
 
 namespace {
 
-std::string toUtf8(const icu::UnicodeString &text)
-{
-    std::string bytes;
-    text.toUTF8String(bytes);
-    return bytes;
-}
-
 // A locale category's name as the C library would choose it: LC_ALL, then
 // the category's own variable, then LANG; empty values count as unset.
 std::string environmentLocale(const char *category)
@@ -48,35 +31,6 @@ std::string environmentLocale(const char *category)
             return value;
     }
     return {};
-}
-
-std::string shortPattern(bool time, const icu::Locale &locale)
-{
-    std::unique_ptr<icu::DateFormat> format(
-        time ? icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale)
-             : icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
-    auto *simple = dynamic_cast<icu::SimpleDateFormat *>(format.get());
-    if (simple == nullptr)
-        return {};
-    icu::UnicodeString pattern;
-    simple->toPattern(pattern);
-    return toUtf8(pattern);
-}
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t year, std::int64_t month, std::int64_t day)
-{
-    // Months outside 1..12 roll into the neighbouring years.
-    const std::int64_t monthIndex = month - 1;
-    year += monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12;
-    month = monthIndex - (monthIndex >= 0 ? monthIndex / 12 : (monthIndex - 11) / 12) * 12 + 1;
-
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
 }
 
 std::optional<std::int64_t> byteCount(unsigned long long blocks, unsigned long long blockSize)
@@ -119,96 +73,19 @@ bool isDirectory(const std::string &path)
 
 } // namespace
 
-// The Japanese imperial calendar and a formatter for its era names, made once:
-// building them costs far more than one reading.
-class LinuxPlatform::EraCalendar
-{
-public:
-    EraCalendar()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        const icu::Locale locale("ja_JP@calendar=japanese");
-        calendar_.reset(
-            icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), locale, status));
-        if (U_FAILURE(status) || !calendar_)
-            throw std::runtime_error("和暦のカレンダーを作成できません");
-        // Gregorian rules for every date, so no Julian dates appear before 1582.
-        if (auto *gregorian = dynamic_cast<icu::GregorianCalendar *>(calendar_.get()))
-            gregorian->setGregorianChange(U_DATE_MIN, status);
-        formatter_ =
-            std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"GGGG"), locale, status);
-        if (U_FAILURE(status))
-            throw std::runtime_error("和暦のカレンダーを作成できません");
-    }
-
-    EraDate eraOf(const LocalDateTime &date)
-    {
-        // The era and its year change with the date alone: the clock asks
-        // every second, the calendar answers once a day.
-        if (last_ && date.year == lastYear_ && date.month == lastMonth_ && date.day == lastDay_)
-            return *last_;
-        last_ = compute(date);
-        lastYear_ = date.year;
-        lastMonth_ = date.month;
-        lastDay_ = date.day;
-        return *last_;
-    }
-
-private:
-    EraDate compute(const LocalDateTime &date)
-    {
-        // Noon UTC of the civil day, kept clear of any day boundary.
-        constexpr double millisecondsPerDay = 86400000.0;
-        const double noon = static_cast<double>(daysFromCivil(date.year, date.month, date.day)) *
-                                millisecondsPerDay +
-                            millisecondsPerDay / 2;
-        UErrorCode status = U_ZERO_ERROR;
-        calendar_->setTime(noon, status);
-        const std::int32_t year = calendar_->get(UCAL_YEAR, status);
-        if (U_FAILURE(status))
-            return {{}, date.year};
-        icu::UnicodeString name;
-        icu::FieldPosition position;
-        formatter_->format(*calendar_, name, position);
-        return {toUtf8(name), year};
-    }
-
-    std::unique_ptr<icu::Calendar> calendar_;
-    std::unique_ptr<icu::SimpleDateFormat> formatter_;
-    std::optional<EraDate> last_;
-    int lastYear_ = 0;
-    int lastMonth_ = 0;
-    int lastDay_ = 0;
-};
-
 LinuxPlatform::LinuxPlatform()
     : LinuxPlatform(environmentLocale("LC_TIME"), environmentLocale("LC_NUMERIC"))
 {}
 
 LinuxPlatform::LinuxPlatform(const std::string &timeLocale, const std::string &numericLocale)
-    : eraCalendar_(std::make_unique<EraCalendar>())
+    : eras_(std::make_unique<icudata::JapaneseEras>())
     , processes_(std::make_unique<procfs::ProcessTable>())
 {
-    const icu::Locale time(icuLocaleId(timeLocale).c_str());
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::DateFormatSymbols symbols(time, status);
-    std::int32_t count = 0;
-    const icu::UnicodeString *names = symbols.getWeekdays(count, icu::DateFormatSymbols::FORMAT,
-                                                          icu::DateFormatSymbols::ABBREVIATED);
-    // ICU counts weekdays from 1 (Sunday); slot 0 is empty.
-    for (std::int32_t day = UCAL_SUNDAY; day <= UCAL_SATURDAY; ++day)
-        weekdays_.push_back(U_SUCCESS(status) && day < count ? toUtf8(names[day]) : std::string());
-
-    dateSeparator_ = fieldSeparator(shortPattern(false, time), "yYuUrMLdD", "/");
-    timeSeparator_ = fieldSeparator(shortPattern(true, time), "HhKkmsS", ":");
-
-    status = U_ZERO_ERROR;
-    const icu::DecimalFormatSymbols numbers(icu::Locale(icuLocaleId(numericLocale).c_str()),
-                                            status);
-    decimalSeparator_ =
-        U_SUCCESS(status)
-            ? toUtf8(numbers.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol))
-            : std::string(".");
+    const std::string time = icuLocaleId(timeLocale);
+    weekdays_ = icudata::weekdayAbbreviations(time);
+    dateSeparator_ = fieldSeparator(icudata::shortDatePattern(time), "yYuUrMLdD", "/");
+    timeSeparator_ = fieldSeparator(icudata::shortTimePattern(time), "HhKkmsS", ":");
+    decimalSeparator_ = icudata::decimalSeparator(icuLocaleId(numericLocale));
 }
 
 LinuxPlatform::~LinuxPlatform() = default;
@@ -244,7 +121,7 @@ std::string LinuxPlatform::weekdayAbbreviation(int dayOfWeek)
 
 EraDate LinuxPlatform::japaneseEra(const LocalDateTime &date)
 {
-    return eraCalendar_->eraOf(date);
+    return eras_->eraOf(date.year, date.month, date.day);
 }
 
 std::optional<MemoryStatus> LinuxPlatform::memoryStatus()

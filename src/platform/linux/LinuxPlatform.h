@@ -18,6 +18,9 @@ namespace perchlet {
 namespace procfs {
 class ProcessTable;
 }
+namespace icudata {
+class JapaneseEras;
+}
 
 class LinuxPlatform : public Platform
 {
@@ -49,13 +52,11 @@ public:
     std::optional<SystemTimes> systemTimes() override;
 
 private:
-    class EraCalendar;
-
     std::vector<std::string> weekdays_;
     std::string dateSeparator_;
     std::string timeSeparator_;
     std::string decimalSeparator_;
-    std::unique_ptr<EraCalendar> eraCalendar_;
+    std::unique_ptr<icudata::JapaneseEras> eras_;
     std::unique_ptr<procfs::ProcessTable> processes_;
 };
 

@@ -14,6 +14,7 @@ add_library(perchlet_platform_native STATIC
     ${PERCHLET_PLATFORM_DIR}/linux/AnsiCodePage.cpp
     ${PERCHLET_PLATFORM_DIR}/linux/AutoStart.cpp
     ${PERCHLET_PLATFORM_DIR}/linux/DefaultDrive.cpp
+    ${PERCHLET_PLATFORM_DIR}/linux/IcuData.cpp
     ${PERCHLET_PLATFORM_DIR}/linux/LinuxPlatform.cpp
     ${PERCHLET_PLATFORM_DIR}/linux/PlatformFactory.cpp
     ${PERCHLET_PLATFORM_DIR}/linux/ProcFs.cpp
