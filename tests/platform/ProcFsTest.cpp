@@ -217,10 +217,42 @@ TEST(ProcFs, FilesOfProcessesNoLongerListedAreClosed)
             ::kill(child, SIGKILL);
             ::waitpid(child, nullptr, 0);
         }
+        // A process made since the last listing has /proc listed again.
+        const pid_t madeSince = sleepingChild();
         ASSERT_TRUE(table.processIds());
         EXPECT_EQ(table.openFiles(), kept - 3);
+        ::kill(madeSince, SIGKILL);
+        ::waitpid(madeSince, nullptr, 0);
     }
     EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the table leaves no descriptor open";
+}
+
+bool lists(const std::vector<std::uint32_t> &ids, pid_t process)
+{
+    return std::find(ids.begin(), ids.end(), static_cast<std::uint32_t>(process)) != ids.end();
+}
+
+TEST(ProcFs, AProcessMadeSinceTheLastListingIsListedAndAnEndedOneLeaves)
+{
+    ProcessTable table;
+    ASSERT_TRUE(table.processIds());
+    const pid_t child = sleepingChild();
+    ASSERT_GT(child, 0);
+    const std::optional<std::vector<std::uint32_t>> withChild = table.processIds();
+    ASSERT_TRUE(withChild);
+    EXPECT_TRUE(lists(*withChild, child)) << "a process made after a listing is missing";
+    EXPECT_TRUE(lists(*withChild, getpid()));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    // Until something new is made, the ended child may still be listed, but
+    // it cannot be opened, and once tried it is gone from the list.
+    ASSERT_TRUE(table.processIds());
+    EXPECT_FALSE(table.openProcess(static_cast<std::uint32_t>(child)));
+    const std::optional<std::vector<std::uint32_t>> after = table.processIds();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(lists(*after, child));
+    EXPECT_TRUE(lists(*after, getpid()));
 }
 
 TEST(ProcFs, ATableReadBeforeItListsLeavesNoDescriptorOpen)

@@ -231,6 +231,37 @@ int openStat(int procDescriptor, std::uint32_t processId)
     return ::openat(procDescriptor, path.data(), O_RDONLY | O_CLOEXEC);
 }
 
+// Whether this process sees one id namespace only from /proc: the NSpid line
+// of its status holds its id in the namespace /proc belongs to and in each
+// one nested below, down to its own. Then /proc/loadavg's newest id, which
+// counts in the reader's own namespace, counts /proc's processes too.
+bool procCountsOwnIds(int procDescriptor)
+{
+    const int descriptor = ::openat(procDescriptor, "self/status", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    std::array<char, 4096> text{};
+    const std::ptrdiff_t length = posix::readToEnd(descriptor, text.data(), text.size());
+    ::close(descriptor);
+    const std::string_view status(text.data(),
+                                  static_cast<std::size_t>(std::max<std::ptrdiff_t>(length, 0)));
+    const std::size_t line = status.find("\nNSpid:");
+    if (line == std::string_view::npos)
+        return false;
+    std::string_view ids = status.substr(line + 7);
+    ids = ids.substr(0, ids.find('\n'));
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < ids.size();) {
+        while (at < ids.size() && (ids[at] == ' ' || ids[at] == '\t'))
+            ++at;
+        if (at < ids.size())
+            ++count;
+        while (at < ids.size() && ids[at] != ' ' && ids[at] != '\t')
+            ++at;
+    }
+    return count == 1;
+}
+
 std::size_t defaultOpenLimit()
 {
     rlimit limit{};
@@ -248,6 +279,8 @@ ProcessTable::ProcessTable(std::size_t openLimit)
 ProcessTable::~ProcessTable()
 {
     closeAll();
+    if (loadDescriptor_ >= 0)
+        ::close(loadDescriptor_);
     if (directory_)
         ::closedir(directory_); // closes procDescriptor_ too
 }
@@ -267,7 +300,30 @@ bool ProcessTable::openProc()
         return false;
     }
     procDescriptor_ = descriptor;
+    if (procCountsOwnIds(descriptor))
+        loadDescriptor_ = ::openat(descriptor, "loadavg", O_RDONLY | O_CLOEXEC);
     return true;
+}
+
+std::optional<std::uint64_t> ProcessTable::newestId()
+{
+    if (loadDescriptor_ < 0)
+        return std::nullopt;
+    // "0.20 0.18 0.12 1/80 11206\n": the last field.
+    std::array<char, 128> text{};
+    ssize_t length;
+    do
+        length = ::pread(loadDescriptor_, text.data(), text.size(), 0);
+    while (length < 0 && errno == EINTR);
+    if (length <= 0)
+        return std::nullopt;
+    std::string_view line(text.data(), static_cast<std::size_t>(length));
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.remove_suffix(1);
+    const std::size_t space = line.rfind(' ');
+    if (space == std::string_view::npos)
+        return std::nullopt;
+    return parseNumber(line.substr(space + 1));
 }
 
 void ProcessTable::closeAll()
@@ -281,6 +337,13 @@ std::optional<std::vector<std::uint32_t>> ProcessTable::processIds()
 {
     if (!openProc())
         return std::nullopt;
+    // Read before the listing: a process made while /proc is listed changes
+    // it, and the next call lists again.
+    const std::optional<std::uint64_t> newest = newestId();
+    if (newest && newest == newestAtListing_)
+        return listed_;
+    newestAtListing_.reset();
+
     ::rewinddir(directory_);
     std::vector<std::uint32_t> ids;
     ids.reserve(std::max<std::size_t>(512, open_.size() * 2));
@@ -309,6 +372,8 @@ std::optional<std::vector<std::uint32_t>> ProcessTable::processIds()
         ::close(stat.descriptor);
         return true;
     });
+    listed_ = ids;
+    newestAtListing_ = newest;
     return ids;
 }
 
@@ -331,9 +396,13 @@ std::unique_ptr<ProcessHandle> ProcessTable::openProcess(std::uint32_t processId
     }
 
     const int descriptor = openStat(procDescriptor_, processId);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        std::erase(listed_, processId);
         return nullptr;
+    }
     auto handle = readStat(descriptor);
+    if (!handle)
+        std::erase(listed_, processId);
     if (handle && open_.size() < openLimit_)
         open_.insert(kept, {processId, descriptor});
     else

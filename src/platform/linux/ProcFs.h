@@ -18,6 +18,14 @@ namespace perchlet::procfs {
 // walk a path lookup, an open and a close per process, about half its cost.
 // A file read once the process has ended fails: it is closed and the id
 // opened anew, so an id taken by a new process reads that process.
+//
+// Listing /proc costs the kernel a lookup per process. Every new process and
+// thread takes a new id, and /proc/loadavg names the newest one; while it
+// stays the same, no process can have joined, so the last list less the
+// processes that ended since is the list, and /proc is not listed again. The
+// ended ones are those whose file no longer reads. This holds where /proc
+// counts ids in this process's own id namespace; elsewhere /proc is listed
+// every time.
 class ProcessTable
 {
 public:
@@ -30,9 +38,11 @@ public:
     ProcessTable &operator=(const ProcessTable &) = delete;
 
     // The ids of the numeric entries of /proc; files of processes no longer
-    // listed are closed.
+    // listed are closed. Processes that ended since the last reading may
+    // still be in it while no new one was made: they cannot be opened.
     std::optional<std::vector<std::uint32_t>> processIds();
-    // The process's times as of now, or nothing when it cannot be read.
+    // The process's times as of now, or nothing when it cannot be read (such
+    // a process leaves the kept list).
     std::unique_ptr<ProcessHandle> openProcess(std::uint32_t processId);
 
     std::size_t openFiles() const { return open_.size(); }
@@ -47,11 +57,17 @@ private:
     void closeAll();
     // Opens /proc once; false when it cannot be opened (tried again later).
     bool openProc();
+    // The newest process or thread id as of now; nothing when it cannot be
+    // known in /proc's own id namespace.
+    std::optional<std::uint64_t> newestId();
 
     int procDescriptor_ = -1;
     DIR *directory_ = nullptr;   // reads procDescriptor_
     std::vector<OpenStat> open_; // by ascending id
     std::size_t openLimit_;
+    int loadDescriptor_ = -1; // /proc/loadavg, when its newest id counts here
+    std::optional<std::uint64_t> newestAtListing_;
+    std::vector<std::uint32_t> listed_;
 };
 
 std::optional<SystemTimes> systemTimes();
