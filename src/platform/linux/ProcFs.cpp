@@ -233,8 +233,9 @@ int openStat(int procDescriptor, std::uint32_t processId)
 
 // Whether this process sees one id namespace only from /proc: the NSpid line
 // of its status holds its id in the namespace /proc belongs to and in each
-// one nested below, down to its own. Then /proc/loadavg's newest id, which
-// counts in the reader's own namespace, counts /proc's processes too.
+// one nested below, down to its own, each after a tab. Then /proc/loadavg's
+// newest id, which counts in the reader's own namespace, counts /proc's
+// processes too.
 bool procCountsOwnIds(int procDescriptor)
 {
     const int descriptor = ::openat(procDescriptor, "self/status", O_RDONLY | O_CLOEXEC);
@@ -243,23 +244,13 @@ bool procCountsOwnIds(int procDescriptor)
     std::array<char, 4096> text{};
     const std::ptrdiff_t length = posix::readToEnd(descriptor, text.data(), text.size());
     ::close(descriptor);
-    const std::string_view status(text.data(),
-                                  static_cast<std::size_t>(std::max<std::ptrdiff_t>(length, 0)));
-    const std::size_t line = status.find("\nNSpid:");
-    if (line == std::string_view::npos)
-        return false;
-    std::string_view ids = status.substr(line + 7);
-    ids = ids.substr(0, ids.find('\n'));
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < ids.size();) {
-        while (at < ids.size() && (ids[at] == ' ' || ids[at] == '\t'))
-            ++at;
-        if (at < ids.size())
-            ++count;
-        while (at < ids.size() && ids[at] != ' ' && ids[at] != '\t')
-            ++at;
+    LineReader lines(std::string_view(
+        text.data(), static_cast<std::size_t>(std::max<std::ptrdiff_t>(length, 0))));
+    while (const std::optional<std::string_view> line = lines.next()) {
+        if (line->starts_with("NSpid:"))
+            return std::count(line->begin(), line->end(), '\t') == 1;
     }
-    return count == 1;
+    return false;
 }
 
 std::size_t defaultOpenLimit()
@@ -317,13 +308,11 @@ std::optional<std::uint64_t> ProcessTable::newestId()
     while (length < 0 && errno == EINTR);
     if (length <= 0)
         return std::nullopt;
-    std::string_view line(text.data(), static_cast<std::size_t>(length));
-    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
-        line.remove_suffix(1);
-    const std::size_t space = line.rfind(' ');
-    if (space == std::string_view::npos)
-        return std::nullopt;
-    return parseNumber(line.substr(space + 1));
+    FieldReader fields(std::string_view(text.data(), static_cast<std::size_t>(length)));
+    std::optional<std::string_view> last;
+    while (const std::optional<std::string_view> field = fields.next())
+        last = field;
+    return last ? parseNumber(*last) : std::nullopt;
 }
 
 void ProcessTable::closeAll()
