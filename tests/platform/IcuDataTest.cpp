@@ -118,7 +118,9 @@ TEST(IcuData, ErasMatchIcuJapaneseCalendarOnEveryDay)
     const double last = civil->getTime(status);
     ASSERT_TRUE(U_SUCCESS(status));
 
+    // The era's name is formatted once per era: the same for all its days.
     std::int32_t previousEra = -1;
+    std::string expectedName;
     int mismatches = 0;
     for (double noon = first; noon < last && mismatches < 10; noon += day) {
         civil->setTime(noon, status);
@@ -131,8 +133,6 @@ TEST(IcuData, ErasMatchIcuJapaneseCalendarOnEveryDay)
         ASSERT_TRUE(U_SUCCESS(status));
 
         const EraDate light = eras.eraOf(year, month, date);
-        // The era's name is formatted once per era: the same for all its days.
-        static std::string expectedName;
         if (era != previousEra) {
             icu::UnicodeString name;
             icu::FieldPosition position;
